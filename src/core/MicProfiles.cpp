@@ -1,0 +1,210 @@
+#include "MicProfiles.h"
+
+#include "platform/PlatformFolders.h"
+
+namespace skerrow
+{
+
+std::array<float, Calibration::numValues> Calibration::toArray() const noexcept
+{
+    std::array<float, numValues> a {};
+    std::copy (f1.begin(), f1.end(), a.begin());
+    std::copy (f2.begin(), f2.end(), a.begin() + 5);
+    std::copy (low.begin(), low.end(), a.begin() + 10);
+    std::copy (high.begin(), high.end(), a.begin() + 13);
+    return a;
+}
+
+Calibration Calibration::fromArray (const std::array<float, numValues>& a) noexcept
+{
+    Calibration c;
+    std::copy (a.begin(), a.begin() + 5, c.f1.begin());
+    std::copy (a.begin() + 5, a.begin() + 10, c.f2.begin());
+    std::copy (a.begin() + 10, a.begin() + 13, c.low.begin());
+    std::copy (a.begin() + 13, a.end(), c.high.begin());
+    return c;
+}
+
+bool Calibration::isSaneValue (int index, float value) noexcept
+{
+    if (! std::isfinite (value) || index < 0 || index >= numValues)
+        return false;
+
+    if (index < 10)
+        return value >= 50.0f && value <= 5000.0f;
+
+    return value >= 0.0f && value <= 1.0f;
+}
+
+AtomicCalibration::AtomicCalibration() noexcept
+{
+    for (auto& v : values)
+        v.store (0.0f);
+}
+
+void AtomicCalibration::store (const Calibration& c) noexcept
+{
+    auto a = c.toArray();
+
+    for (size_t i = 0; i < a.size(); ++i)
+        values[i].store (a[i]);
+}
+
+Calibration AtomicCalibration::load() const noexcept
+{
+    std::array<float, Calibration::numValues> a {};
+
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = values[i].load();
+
+    return Calibration::fromArray (a);
+}
+
+const juce::StringArray& micSetupNames()
+{
+    static const juce::StringArray names { "Generic", "M-Audio AIR series", "Focusrite Scarlett", "My Taste Test" };
+    return names;
+}
+
+MicProfile builtInMicProfile (int setupIndex)
+{
+    MicProfile p;
+
+    if (setupIndex == 1 || setupIndex == 2)
+    {
+        p.gate = -50.0f;
+        p.hp = 90.0f;
+        p.input = 1;
+    }
+
+    return p;
+}
+
+juce::File appDataFolder()
+{
+    auto base = platform::userApplicationDataFolder();
+
+    // Without a base folder there is nowhere sane to keep profiles: never fall
+    // back to a path relative to the file-system root.
+    if (base == juce::File())
+        return {};
+
+    auto folder = base.getChildFile ("MORVEL").getChildFile ("Skerrow MIDI");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File micProfilesFile()
+{
+    auto folder = appDataFolder();
+
+    if (folder == juce::File())
+        return {};
+
+    return folder.getChildFile ("mic-profiles.json");
+}
+
+void readFloatArray (const juce::var& value, float* out, int count)
+{
+    if (auto* array = value.getArray())
+    {
+        const int n = juce::jmin (array->size(), count);
+
+        for (int i = 0; i < n; ++i)
+            out[i] = (float) (double) array->getReference (i);
+    }
+}
+
+juce::var makeFloatArray (const float* values, int count)
+{
+    juce::Array<juce::var> array;
+
+    for (int i = 0; i < count; ++i)
+        array.add ((double) values[i]);
+
+    return array;
+}
+
+namespace
+{
+    juce::var parseProfileFile()
+    {
+        auto file = micProfilesFile();
+
+        if (file == juce::File() || ! file.existsAsFile())
+            return {};
+
+        return juce::JSON::parse (file.loadFileAsString());
+    }
+
+    // Values from a file pass only when finite and in range; otherwise the
+    // built-in value stays.
+    void readCalibrationArray (const juce::var& value, float* field, int count, int firstIndex)
+    {
+        std::array<float, 5> read {};
+        std::copy (field, field + count, read.begin());
+        readFloatArray (value, read.data(), count);
+
+        for (int i = 0; i < count; ++i)
+            if (Calibration::isSaneValue (firstIndex + i, read[(size_t) i]))
+                field[i] = read[(size_t) i];
+    }
+
+    float finiteOr (const juce::var& v, float fallback)
+    {
+        const auto d = (double) v;
+        return std::isfinite (d) ? (float) d : fallback;
+    }
+}
+
+MicProfile loadMicProfile (int setupIndex)
+{
+    auto profile = builtInMicProfile (setupIndex);
+    auto root = parseProfileFile();
+
+    if (auto* obj = root.getProperty (juce::String (setupIndex), {}).getDynamicObject())
+    {
+        profile.gate = finiteOr (obj->getProperty ("gate"), 0.0f);
+        profile.hp = finiteOr (obj->getProperty ("hp"), 0.0f);
+        profile.input = (int) obj->getProperty ("input");
+        profile.calibrated = (bool) obj->getProperty ("calibrated");
+        profile.when = obj->getProperty ("when").toString();
+
+        auto& c = profile.calibration;
+        readCalibrationArray (obj->getProperty ("f1"), c.f1.data(), 5, 0);
+        readCalibrationArray (obj->getProperty ("f2"), c.f2.data(), 5, 5);
+        readCalibrationArray (obj->getProperty ("low"), c.low.data(), 3, 10);
+        readCalibrationArray (obj->getProperty ("high"), c.high.data(), 3, 13);
+    }
+
+    return profile;
+}
+
+void saveMicProfile (const MicProfile& profile, int setupIndex)
+{
+    auto file = micProfilesFile();
+
+    if (file == juce::File())
+        return;
+
+    auto root = parseProfileFile();
+
+    if (! root.isObject())
+        root = juce::var (new juce::DynamicObject());
+
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("gate", (double) profile.gate);
+    entry->setProperty ("hp", (double) profile.hp);
+    entry->setProperty ("input", (int) profile.input);
+    entry->setProperty ("f1", makeFloatArray (profile.calibration.f1.data(), 5));
+    entry->setProperty ("f2", makeFloatArray (profile.calibration.f2.data(), 5));
+    entry->setProperty ("low", makeFloatArray (profile.calibration.low.data(), 3));
+    entry->setProperty ("high", makeFloatArray (profile.calibration.high.data(), 3));
+    entry->setProperty ("calibrated", profile.calibrated);
+    entry->setProperty ("when", profile.when);
+
+    root.getDynamicObject()->setProperty (juce::String (setupIndex), juce::var (entry));
+    file.replaceWithText (juce::JSON::toString (root), false, false, "\r\n");
+}
+
+} // namespace skerrow

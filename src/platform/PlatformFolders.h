@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace skerrow::platform
+{
+
+/** The user's application data folder (CSIDL_APPDATA on Windows, ~/.config here).
+    Returns an invalid File when the folder cannot be determined.
+*/
+juce::File userApplicationDataFolder();
+
+/** The user's music folder (My Music; the XDG music folder here), or an invalid File. */
+juce::File userMusicFolder();
+
+/** The user's documents folder (My Documents; the XDG documents folder here), or an invalid File. */
+juce::File userDocumentsFolder();
+
+/** Points every folder above at children of a root ("config", "Music", "Documents"),
+    so that tests never touch the real home folder. An invalid File restores the real
+    folders; a root that is a plain file makes every folder unavailable.
+*/
+void setTestFolderRoot (const juce::File& root);
+
+/** True when the desktop animates client areas (SPI_GETCLIENTAREAANIMATION on
+    Windows). Other desktops read as on unless a test overrides it.
+*/
+bool isClientAreaAnimationEnabled();
+
+/** Test override of isClientAreaAnimationEnabled: 1 on, 0 off, -1 the real setting. */
+void setClientAreaAnimationOverride (int state);
+
+} // namespace skerrow::platform

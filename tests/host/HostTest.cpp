@@ -1,0 +1,181 @@
+// Loads the built VST3 bundle through JUCE's VST3 hosting, as a DAW would,
+// and checks what the host sees of the plug-in.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+
+juce::String modulePath;
+
+juce::File bundle()
+{
+    return juce::File (modulePath).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+struct HostedPlugin
+{
+    HostedPlugin()
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle().getFullPathName());
+
+        if (found.isEmpty())
+            return;
+
+        description = *found.getFirst();
+        juce::String error;
+        instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+class HostTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()   { plugin = std::make_unique<HostedPlugin>(); }
+    static void TearDownTestSuite() { plugin.reset(); }
+
+    static std::unique_ptr<HostedPlugin> plugin;
+};
+
+std::unique_ptr<HostedPlugin> HostTest::plugin;
+
+TEST_F (HostTest, BundleExists)
+{
+    EXPECT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+}
+
+TEST_F (HostTest, DescriptionCarriesTheIdentity)
+{
+    ASSERT_NE (plugin->instance, nullptr);
+    const auto& d = plugin->description;
+    EXPECT_EQ (d.name, "Skerrow MIDI");
+    EXPECT_EQ (d.manufacturerName, "MORVEL");
+    EXPECT_EQ (d.version, "0.1.0");
+    EXPECT_EQ (d.category, "Fx|Instrument");
+    EXPECT_TRUE (d.isInstrument);
+}
+
+TEST_F (HostTest, AcceptsAndProducesMidi)
+{
+    ASSERT_NE (plugin->instance, nullptr);
+    EXPECT_TRUE (plugin->instance->acceptsMidi());
+    EXPECT_TRUE (plugin->instance->producesMidi());
+}
+
+TEST_F (HostTest, ParametersInLayoutOrder)
+{
+    ASSERT_NE (plugin->instance, nullptr);
+
+    // The wrapper appends its own bypass and program parameters; ours come first.
+    const juce::StringArray expectedFirst { "Mode", "Bend Mode", "Snap Threshold", "Stickiness", "Glide" };
+    auto params = plugin->instance->getParameters();
+    ASSERT_GE (params.size(), 87);
+
+    for (int i = 0; i < expectedFirst.size(); ++i)
+        EXPECT_EQ (params[i]->getName (100), expectedFirst[i]);
+
+    EXPECT_EQ (params[31]->getName (100), "Built-in Sound");
+    EXPECT_EQ (params[86]->getName (100), "Tape Lo-fi");
+}
+
+TEST_F (HostTest, SevenPrograms)
+{
+    ASSERT_NE (plugin->instance, nullptr);
+    auto& p = *plugin->instance;
+    ASSERT_EQ (p.getNumPrograms(), 7);
+    EXPECT_EQ (p.getProgramName (0), "P1 Forest Rain");
+    EXPECT_EQ (p.getProgramName (6), "P7 Triad Resonance");
+}
+
+TEST_F (HostTest, BusLayouts)
+{
+    ASSERT_NE (plugin->instance, nullptr);
+    auto& p = *plugin->instance;
+
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool ok; };
+    const Case cases[] {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(),   Set::stereo(), true },
+        { Set::stereo(), Set::mono(),   true },
+        { Set::mono(),   Set::mono(),   true },
+        { Set::createLCR(), Set::stereo(), false },
+        { Set::stereo(), Set::quadraphonic(), false },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.ok)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST_F (HostTest, StateRoundTripThroughTheHost)
+{
+    ASSERT_NE (plugin->instance, nullptr);
+    auto& p = *plugin->instance;
+    auto params = p.getParameters();
+    ASSERT_GE (params.size(), 87);
+
+    params[2]->setValueNotifyingHost (0.75f);   // snap
+    params[9]->setValueNotifyingHost (0.25f);   // a4
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    params[2]->setValueNotifyingHost (0.1f);
+    params[9]->setValueNotifyingHost (0.9f);
+
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (params[2]->getValue(), 0.75f, 1.0e-4f);
+    EXPECT_NEAR (params[9]->getValue(), 0.25f, 1.0e-4f);
+}
+
+TEST_F (HostTest, ProcessesABlock)
+{
+    ASSERT_NE (plugin->instance, nullptr);
+    auto& p = *plugin->instance;
+    p.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+
+    p.releaseResources();
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    if (argc < 2)
+    {
+        std::fprintf (stderr, "usage: skerrow_host_test <path of the built VST3 module>\n");
+        return 2;
+    }
+
+    modulePath = argv[1];
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}

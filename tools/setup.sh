@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Skerrow MIDI and builds it.
+#   tools/setup.sh run    install, build and start the standalone app
+#   tools/setup.sh test   install, build and run every test (optimised, then sanitised)
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+mode="${1:-}"
+
+packages=(
+    build-essential cmake pkg-config ccache xvfb xauth
+    juce-modules-source libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+    libgl-dev libgtk-3-dev fonts-inter
+)
+
+install_packages()
+{
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+
+    if [ ${#missing[@]} -gt 0 ]; then
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+jobs="$(nproc)"
+
+build()
+{
+    local dir="$1"; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+run_tests()
+{
+    local dir="$1"
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --parallel "$jobs" --timeout 600)
+}
+
+case "$mode" in
+    run)
+        install_packages
+        build build
+        exec "build/SkerrowMIDI_artefacts/Release/Standalone/Skerrow MIDI"
+        ;;
+    test)
+        install_packages
+        build build
+        run_tests build
+        # Any sanitizer report aborts the test that made it.
+        export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:halt_on_error=1"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        build build-asan -DSKERROW_SANITIZE=ON
+        run_tests build-asan
+        ;;
+    *)
+        echo "usage: tools/setup.sh run|test" >&2
+        exit 2
+        ;;
+esac
