@@ -43,6 +43,63 @@ namespace
     {
         return engine == enginePiano || engine == enginePluck;
     }
+
+    /** The table sine behind sineLookup, with the table passed in so the voices'
+        per-sample calls inline and skip the static guard.
+    */
+    inline float tableSine (const float* table, double phase) noexcept
+    {
+        // Voice phases are already wrapped; only others pay for the floor.
+        if (! (phase >= 0.0 && phase < 1.0))
+            phase -= std::floor (phase);
+
+        const double x = phase * 4096.0;
+
+        // A NaN or infinite phase must never reach the index: it reads entry 0 instead.
+        const int i = x >= 0.0 ? (int) std::min (x, 4095.0) : 0;
+        const double f = x - i;
+        return (float) (table[i] + f * (table[i + 1] - table[i]));
+    }
+
+    // Inlined into the unison loop; oscillatorSample is the same for other callers.
+    inline double oscillatorValue (SynthEngine& engine, const float* sine, int waveform, double phase, double dt) noexcept
+    {
+        auto pulse = [phase, dt] (double width)
+        {
+            // The falling edge sits at phase = width: shift it to 0 for the second correction.
+            double shifted = phase + 1.0 - width;
+
+            if (shifted >= 1.0)
+                shifted -= 1.0;
+
+            return (phase < width ? 1.0 : -1.0)
+                 + polyBlep (phase, dt)
+                 - polyBlep (shifted, dt)
+                 - (2.0 * width - 1.0);
+        };
+
+        switch (waveform)
+        {
+            case 0:  return tableSine (sine, phase);
+            case 1:  return 1.0 - 4.0 * std::abs (phase - 0.5);
+            case 2:  return (2.0 * phase - 1.0) - polyBlep (phase, dt);
+            case 3:  return pulse (0.5);
+            case 4:  return pulse (0.25);
+            case 5:  return pulse (0.125);
+            case 6:  return engine.nextNoise();
+            default: return 0.0;
+        }
+    }
+
+    /** tanh through one exp; the drive runs it per voice and sample. */
+    inline double fastTanh (double x) noexcept
+    {
+        if (x > 20.0)  return 1.0;
+        if (x < -20.0) return -1.0;
+
+        const double e = std::exp (2.0 * x);
+        return (e - 1.0) / (e + 1.0);
+    }
 }
 
 //==============================================================================
@@ -54,14 +111,7 @@ const std::array<float, 4097>& sineTable()
 
 float sineLookup (double phase) noexcept
 {
-    static const float* const table = sineTable().data();
-
-    const double x = (phase - std::floor (phase)) * 4096.0;
-
-    // A NaN or infinite phase must never reach the index: it reads entry 0 instead.
-    const int i = x >= 0.0 ? (int) std::min (x, 4095.0) : 0;
-    const double f = x - i;
-    return (float) (table[i] + f * (table[i + 1] - table[i]));
+    return tableSine (sineTable().data(), phase);
 }
 
 double polyBlep (double t, double dt) noexcept
@@ -83,25 +133,7 @@ double polyBlep (double t, double dt) noexcept
 
 double oscillatorSample (SynthEngine& engine, int waveform, double phase, double dt) noexcept
 {
-    auto pulse = [phase, dt] (double width)
-    {
-        return (phase < width ? 1.0 : -1.0)
-             + polyBlep (phase, dt)
-             - polyBlep (std::fmod (phase + 1.0 - width, 1.0), dt)
-             - (2.0 * width - 1.0);
-    };
-
-    switch (waveform)
-    {
-        case 0:  return sineLookup (phase);
-        case 1:  return 1.0 - 4.0 * std::abs (phase - 0.5);
-        case 2:  return (2.0 * phase - 1.0) - polyBlep (phase, dt);
-        case 3:  return pulse (0.5);
-        case 4:  return pulse (0.25);
-        case 5:  return pulse (0.125);
-        case 6:  return engine.nextNoise();
-        default: return 0.0;
-    }
+    return oscillatorValue (engine, sineTable().data(), waveform, phase, dt);
 }
 
 //==============================================================================
@@ -168,6 +200,10 @@ void SynthEngine::renderWithPreset (const MidiEventQueue& events, float* out, in
     const int numEvents = events.size();
     int nextEvent = 0;
 
+    // Constant for the block: the sound and the tuning change only between blocks.
+    blockLog2A4OverC = std::log2 ((double) a4 / 261.6);
+    blockDriveNorm = 1.0 / std::tanh (0.5 * preset.drive + 1.0);
+
     for (int k = 0; k < numSamples; ++k)
     {
         while (nextEvent < numEvents && events[nextEvent].offset() <= k)
@@ -179,6 +215,10 @@ void SynthEngine::renderWithPreset (const MidiEventQueue& events, float* out, in
         {
             lfoPhase += preset.lfoRate / sampleRate;
             wrapPhase (lfoPhase);
+
+            // The sweep spans -1.4 to +0.6 times the depth in octaves, the same for every voice.
+            if (preset.lfoDepth > 0.0f)
+                lfoGain = std::exp2 ((tableSine (sine, lfoPhase) - 0.4) * preset.lfoDepth);
 
             for (auto& voice : voices)
                 if (voice.envState != stateOff)
@@ -458,7 +498,7 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
     double semis = bendRange * bend[(size_t) (v.channel & 0x0F)] + (v.pitch - 69.0);
 
     if (p.vibratoDepth > 0.0f)
-        semis += sineLookup (p.vibratoRate * v.time) * p.vibratoDepth * std::min (4.0 * v.time, 1.0);
+        semis += tableSine (sine, p.vibratoRate * v.time) * p.vibratoDepth * std::min (4.0 * v.time, 1.0);
 
     if (p.engine == engine808)
         semis += (p.osc2Semitones != 0.0f ? p.osc2Semitones : 12.0f) * v.pitchEnv;
@@ -477,14 +517,14 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
             {
                 const auto u = (size_t) i;
                 const double d1 = std::min (dt * v.unisonRatio[u], maxIncrement);
-                x += oscillatorSample (*this, p.waveform1, v.phase1[u], d1) * v.unisonGain;
+                x += oscillatorValue (*this, sine, p.waveform1, v.phase1[u], d1) * v.unisonGain;
                 v.phase1[u] += d1;
                 wrapPhase (v.phase1[u]);
 
                 if (osc2)
                 {
                     const double d2 = std::min (d1 * v.osc2Ratio, maxIncrement);
-                    x += oscillatorSample (*this, p.waveform2, v.phase2[u], d2) * p.osc2Level * v.unisonGain;
+                    x += oscillatorValue (*this, sine, p.waveform2, v.phase2[u], d2) * p.osc2Level * v.unisonGain;
                     v.phase2[u] += d2;
                     wrapPhase (v.phase2[u]);
                 }
@@ -498,18 +538,18 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
         case engineFm:
         {
             v.modEnv *= v.modEnvMul;
-            const double mod = sineLookup (v.modPhase);
+            const double mod = tableSine (sine, v.modPhase);
             v.modPhase += std::min (p.fmRatio * dt, maxIncrement);
             wrapPhase (v.modPhase);
 
             const double depth = (0.85 * v.modEnv + 0.15) * p.fmIndex * (0.7 * v.velocity + 0.5) / twoPi;
-            x = sineLookup (v.phase1[0] + mod * depth);
+            x = tableSine (sine, v.phase1[0] + mod * depth);
             v.phase1[0] += dt;
             wrapPhase (v.phase1[0]);
 
             if (p.waveform2 != 7 && p.osc2Level > 0.0f)
             {
-                x += sineLookup (v.phase2[0]) * p.osc2Level * v.modEnv;
+                x += tableSine (sine, v.phase2[0]) * p.osc2Level * v.modEnv;
                 v.phase2[0] += std::min (dt * v.osc2Ratio, maxIncrement);
                 wrapPhase (v.phase2[0]);
             }
@@ -528,7 +568,7 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
 
                 if (level > 0.0 && step < maxIncrement)
                 {
-                    x += level * sineLookup (v.phase1[j]);
+                    x += level * tableSine (sine, v.phase1[j]);
                     weight += level;
                     v.phase1[j] += step;
                     wrapPhase (v.phase1[j]);
@@ -566,7 +606,7 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
                 const double a = v.partialEnv[i];
                 v.partialEnv[i] *= v.partialDecay[i];
                 const double dn = std::min (dt * v.partialRatio[i], maxIncrement);
-                x += a * v.partialAmp[i] * (sineLookup (v.partialPhaseA[i]) + sineLookup (v.partialPhaseB[i])) * 0.5;
+                x += a * v.partialAmp[i] * (tableSine (sine, v.partialPhaseA[i]) + tableSine (sine, v.partialPhaseB[i])) * 0.5;
                 v.partialPhaseA[i] += dn;
                 wrapPhase (v.partialPhaseA[i]);
                 v.partialPhaseB[i] += std::min (dn * v.pianoDetune, maxIncrement);
@@ -582,7 +622,7 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
 
         case engine808:
         {
-            x = sineLookup (v.phase1[0]);
+            x = tableSine (sine, v.phase1[0]);
             v.phase1[0] += dt;
             wrapPhase (v.phase1[0]);
 
@@ -598,11 +638,12 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
     if (p.cutoff < 17000.0f || p.filterEnvAmount > 0.0f || p.lfoDepth > 0.0f)
     {
         v.filterEnv *= v.filterEnvMul;
-        double fc = std::pow (freq / 261.6, (double) p.keyTrack) * p.cutoff
+        // (freq / 261.6)^keyTrack, with the log of freq taken from the semitones.
+        double fc = std::exp2 (p.keyTrack * (semis / 12.0 + blockLog2A4OverC)) * p.cutoff
                   + p.filterEnvAmount * v.filterEnv * (0.6 * v.velocity + 0.4);
 
         if (p.lfoDepth > 0.0f)
-            fc *= std::exp2 ((sineLookup (lfoPhase) - 0.4) * p.lfoDepth);
+            fc *= lfoGain;
 
         fc = fc >= 30.0 ? std::min (fc, 0.45 * sr) : 30.0;
 
@@ -621,7 +662,7 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
     }
 
     if (p.drive > 0.0f)
-        x = std::tanh ((p.drive + 1.0) * x) / std::tanh (0.5 * p.drive + 1.0);
+        x = fastTanh ((p.drive + 1.0) * x) * blockDriveNorm;
 
     if (! std::isfinite (x))
     {

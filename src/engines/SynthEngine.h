@@ -11,6 +11,10 @@
 namespace skerrow
 {
 
+/** The shared table of 4097 sine values over one cycle; the last repeats the first. */
+const std::array<float, 4097>& sineTable();
+
+//==============================================================================
 /** The built-in polyphonic synth: twelve voices playing the selected sound of
     the bank and three fixed drums on MIDI channel 10, rendered to mono with
     every event applied at its own sample offset.
@@ -70,11 +74,14 @@ private:
     double lfoPhase = 0.0;
     uint32_t startCounter = 0;
     uint32_t noiseSeed = 0x1234567u;
+
+    const float* sine = sineTable().data();
+    double blockLog2A4OverC = 0.0;
+    double blockDriveNorm = 1.0;
+    double lfoGain = 1.0;
 };
 
 //==============================================================================
-/** The shared table of 4097 sine values over one cycle; the last repeats the first. */
-const std::array<float, 4097>& sineTable();
 
 /** Table sine of a phase in cycles, linearly interpolated; any phase is safe. */
 float sineLookup (double phase) noexcept;
