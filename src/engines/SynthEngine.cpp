@@ -639,7 +639,8 @@ float SynthEngine::renderVoice (SynthVoice& v, const SoundPreset& p) noexcept
     {
         v.filterEnv *= v.filterEnvMul;
         // (freq / 261.6)^keyTrack, with the log of freq taken from the semitones.
-        double fc = std::exp2 (p.keyTrack * (semis / 12.0 + blockLog2A4OverC)) * p.cutoff
+        const double tracking = p.keyTrack != 0.0f ? std::exp2 (p.keyTrack * (semis / 12.0 + blockLog2A4OverC)) : 1.0;
+        double fc = tracking * p.cutoff
                   + p.filterEnvAmount * v.filterEnv * (0.6 * v.velocity + 0.4);
 
         if (p.lfoDepth > 0.0f)

@@ -410,6 +410,22 @@ TEST (SynthEngineLifecycle, ADecayingSoundWithoutSustainEndsAtTheEndOfItsDecay)
     EXPECT_EQ (rig.engine.getVoice (0).envState, 0);
 }
 
+TEST (SynthEngineLifecycle, TheOffSoundFreezesSoundingVoicesUntilASoundReturns)
+{
+    const auto sine = makeSinePreset();
+    SynthRig rig (sine);
+    rig.event (0, noteOn, 60, 100).run (seconds (0.1));
+    const double time = rig.engine.getVoice (0).time;
+
+    rig.preset = &getSoundBank()[0];
+    EXPECT_EQ (peak (rig.run (seconds (0.1))), 0.0f);
+    EXPECT_EQ (rig.engine.getVoice (0).envState, 3);
+    EXPECT_EQ (rig.engine.getVoice (0).time, time);
+
+    rig.preset = &sine;
+    EXPECT_GT (peak (rig.run (seconds (0.05))), 0.1f);
+}
+
 struct DrumCase
 {
     int note;
