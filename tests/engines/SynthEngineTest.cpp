@@ -426,6 +426,27 @@ TEST (SynthEngineLifecycle, TheOffSoundFreezesSoundingVoicesUntilASoundReturns)
     EXPECT_GT (peak (rig.run (seconds (0.05))), 0.1f);
 }
 
+TEST (SynthEngineLifecycle, ASoundChangeActsAtOnceButKeepsWhatTheNoteStartedWith)
+{
+    auto slow = makeSinePreset();
+    slow.release = 2.0f;
+    auto quiet = makeSinePreset();
+    quiet.release = 0.01f;
+    quiet.level = 0.5f;
+
+    SynthRig rig (slow);
+    const auto loud = rig.event (0, noteOn, 60, 100).run (seconds (0.1));
+
+    rig.preset = &quiet;
+    const auto halved = rig.run (seconds (0.1));
+    EXPECT_NEAR (peak (halved), 0.5f * peak (loud, loud.size() / 2), 1.0e-3f) << "level is read per sample";
+
+    // The release time is the starting sound's: after 0.1 s the note is far from over.
+    rig.event (0, noteOff, 60, 0).run (seconds (0.1));
+    EXPECT_EQ (rig.engine.getVoice (0).envState, 4);
+    EXPECT_GT (rig.engine.getVoice (0).envLevel, 0.8);
+}
+
 struct DrumCase
 {
     int note;
