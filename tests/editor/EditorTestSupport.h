@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <dlfcn.h>
 
 namespace juce
 {
@@ -38,6 +39,33 @@ bool runMessagesUntil (Condition&& condition, int timeoutMs = 2000)
     }
 
     return true;
+}
+
+/** Dispatches messages for a while, for work that arrives from outside (window events). */
+inline void runMessagesFor (int milliseconds)
+{
+    runMessagesUntil ([] { return false; }, milliseconds);
+}
+
+/** JUCE installs its forgiving X error handler only in standalone applications; in
+    the test program Xlib's default handler would end the process on the harmless
+    errors a desktop without a window manager reports. Call before adding a window.
+*/
+inline void tolerateXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    static const bool installed = []
+    {
+        if (auto* lib = dlopen ("libX11.so.6", RTLD_NOW))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (lib, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+
+        return true;
+    }();
+
+    juce::ignoreUnused (installed);
 }
 
 /** Counts the change gestures and value changes of one parameter. */
