@@ -91,7 +91,7 @@ void StandaloneApp::anotherInstanceStarted (const juce::String&)
     if (mainWindow == nullptr)
         return;
 
-    juce::Logger::writeToLog ("Skerrow MIDI: another start was asked to use this window; raising it");
+    juce::Logger::writeToLog ("Skerrow MIDI: a second start was refused; bringing this window to the front");
     mainWindow->toFront (true);
 }
 

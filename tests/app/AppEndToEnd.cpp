@@ -379,7 +379,7 @@ TEST (App, ASecondStartRaisesTheFirstAndQuits)
     RunningApp first (home, "first.log");
     ASSERT_TRUE (display.waitForWindow (first.getPid(), title, windowTimeoutMs)) << first.readLog();
 
-    const juce::String raiseLine ("another start was asked to use this window");
+    const juce::String raiseLine ("a second start was refused; bringing this window to the front");
     EXPECT_EQ (countOf (first.readLog(), raiseLine), 0);
 
     {
