@@ -17,6 +17,11 @@ struct ExclusionCase
     bool autoEnable;
 };
 
+void PrintTo (const ExclusionCase& c, std::ostream* os)
+{
+    *os << c.name << ", " << c.identifier;
+}
+
 class AutoEnableRule : public ::testing::TestWithParam<ExclusionCase> {};
 
 TEST_P (AutoEnableRule, DecidesFromNameAndIdentifier)
