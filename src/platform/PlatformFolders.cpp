@@ -85,6 +85,17 @@ juce::File userDocumentsFolder()
     return existingOrInvalid (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 }
 
+juce::String applicationSettingsFolderName (const juce::String& applicationName)
+{
+    const auto dataFolder = userApplicationDataFolder();
+
+    // Without a data folder, leave JUCE's default in place rather than write to a relative path.
+    if (dataFolder == juce::File())
+        return {};
+
+    return dataFolder.getChildFile (applicationName).getFullPathName();
+}
+
 void setTestFolderRoot (const juce::File& root)
 {
     const juce::ScopedLock sl (rootLock());

@@ -16,6 +16,12 @@ juce::File userMusicFolder();
 /** The user's documents folder (My Documents; the XDG documents folder here), or an invalid File. */
 juce::File userDocumentsFolder();
 
+/** The folder name to give juce::PropertiesFile::Options for the application's settings
+    file, so that the file lands in userApplicationDataFolder() under the application's
+    name. JUCE's own default elsewhere puts it in a hidden folder in the home folder.
+*/
+juce::String applicationSettingsFolderName (const juce::String& applicationName);
+
 /** Points every folder above at children of a root ("config", "Music", "Documents"),
     so that tests never touch the real home folder. An invalid File restores the real
     folders; a root that is a plain file makes every folder unavailable.
