@@ -3,20 +3,40 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitisers own operator new and malloc; the counting tests only make
+// their claim in the plain optimised build.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define SKERROW_COUNT_ALLOCATIONS 0
+#else
+ #define SKERROW_COUNT_ALLOCATIONS 1
+#endif
+
 namespace skerrow::test
 {
 std::atomic<bool> AllocationCounter::armed { false };
 std::atomic<long> AllocationCounter::count { 0 };
 }
 
-#if ! defined (__SANITIZE_ADDRESS__)
-// AddressSanitizer owns operator new in the sanitised build; the counting
-// tests only make their claim in the optimised build.
-static void* countedAlloc (std::size_t size)
+#if SKERROW_COUNT_ALLOCATIONS
+// JUCE's containers and buffers allocate through malloc and realloc, not
+// operator new, so those are counted too (glibc's own entry points do the work).
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+
+static void noteAllocation() noexcept
 {
     if (skerrow::test::AllocationCounter::armed.load (std::memory_order_relaxed))
         skerrow::test::AllocationCounter::count.fetch_add (1);
+}
 
+extern "C" void* malloc (std::size_t size)                   { noteAllocation(); return __libc_malloc (size); }
+extern "C" void* realloc (void* p, std::size_t size)         { noteAllocation(); return __libc_realloc (p, size); }
+extern "C" void* calloc (std::size_t n, std::size_t size)    { noteAllocation(); return __libc_calloc (n, size); }
+
+static void* countedAlloc (std::size_t size)
+{
+    // Counted by malloc.
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
@@ -35,13 +55,9 @@ void operator delete[] (void* p, std::size_t) noexcept                 { std::fr
 
 namespace skerrow::test
 {
-/** True when this binary counts allocations (not under AddressSanitizer). */
+/** True when this binary counts allocations (not under a sanitiser). */
 bool allocationCountingAvailable()
 {
-   #if defined (__SANITIZE_ADDRESS__)
-    return false;
-   #else
-    return true;
-   #endif
+    return SKERROW_COUNT_ALLOCATIONS != 0;
 }
 }
