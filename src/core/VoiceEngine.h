@@ -35,8 +35,8 @@ int velocityFromLevel (const VoiceSettings& settings, double levelDb) noexcept;
     statistics.
 
     The settings (the VoiceSettings base) are written by the audio thread
-    before each block. prepare() sizes nothing that process() later grows:
-    process(), allNotesOff() and reset() never allocate or lock.
+    before each block. Every buffer is sized at construction, so process(),
+    allNotesOff() and reset() never allocate or lock.
 */
 class VoiceEngine  : public VoiceSettings
 {
