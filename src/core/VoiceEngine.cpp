@@ -78,7 +78,7 @@ VoiceEngine::VoiceEngine()
     prepare (48000.0);
 }
 
-void VoiceEngine::prepare (double sampleRate)
+void VoiceEngine::prepare (double sampleRate) noexcept
 {
     rate = (std::isfinite (sampleRate) && sampleRate >= 1000.0) ? sampleRate : 48000.0;
 

@@ -43,8 +43,8 @@ class VoiceEngine  : public VoiceSettings
 public:
     VoiceEngine();
 
-    /** Sets the sample rate and resets the analysis. Not on the audio thread while a block runs. */
-    void prepare (double sampleRate);
+    /** Sets the sample rate and resets the analysis; allocates nothing. Not while a block runs. */
+    void prepare (double sampleRate) noexcept;
 
     /** Clears the analysis state. Notes still sounding are kept and ended at the
         start of the next process() call, so a reset never leaves one hanging.
