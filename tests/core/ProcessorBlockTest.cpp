@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
@@ -92,6 +93,7 @@ TEST (ProcessorBlock, IncomingMidiIsHeardButNeverPassedThrough)
 {
     Processor p;
     p.prepareToPlay (48000.0, 512);
+    setPlain (p, "ccEnv", 0.0f);   // the engine's own level controller would go out even in silence
 
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
@@ -487,5 +489,11 @@ TEST (ProcessorBlock, AllocatesNothingAfterTheFirstBlock)
     }
 
     EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (p.drainTake (take), 80);
+
+    // The sine is sung too, so the take also holds the engine's own notes; the
+    // pad notes on channel 16 are the ones whose count is known.
+    p.drainTake (take);
+    const auto padEvents = std::count_if (take.begin(), take.end(),
+                                          [] (const TakeEvent& e) { return e.status == 0x9F || e.status == 0x8F; });
+    EXPECT_EQ (padEvents, 80);
 }

@@ -120,6 +120,7 @@ struct LearnFixture  : public ::testing::Test
     LearnFixture()
     {
         p.prepareToPlay (48000.0, 256);
+        setPlain (p, "ccEnv", 0.0f);   // keep the engine's level controller out of the output
     }
 
     void sendCc (int controller, int value, int channel = 1)
