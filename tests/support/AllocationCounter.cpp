@@ -15,6 +15,7 @@ namespace skerrow::test
 {
 std::atomic<bool> AllocationCounter::armed { false };
 std::atomic<long> AllocationCounter::count { 0 };
+thread_local bool AllocationCounter::armedOnThisThread = false;
 }
 
 #if SKERROW_COUNT_ALLOCATIONS
@@ -26,7 +27,10 @@ extern "C" void* __libc_calloc (std::size_t, std::size_t);
 
 static void noteAllocation() noexcept
 {
-    if (skerrow::test::AllocationCounter::armed.load (std::memory_order_relaxed))
+    // Only the arming thread counts: JUCE's timer and pool threads allocate on
+    // their own schedule and have nothing to do with the code under test.
+    if (skerrow::test::AllocationCounter::armedOnThisThread
+         && skerrow::test::AllocationCounter::armed.load (std::memory_order_relaxed))
         skerrow::test::AllocationCounter::count.fetch_add (1);
 }
 

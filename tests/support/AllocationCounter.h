@@ -6,26 +6,27 @@
 namespace skerrow::test
 {
 
-/** Counts heap allocations made on any thread while armed.
+/** Counts the heap allocations that the arming thread makes while armed.
 
-    The global operator new of the test binary reports to this, so a test can
-    prove that a block of audio processing does not allocate.
+    The test binary's malloc, realloc, calloc and operator new report to this,
+    so a test can prove that a block of audio processing does not allocate.
 */
 struct AllocationCounter
 {
     static std::atomic<bool> armed;
     static std::atomic<long> count;
+    static thread_local bool armedOnThisThread;
 
-    /** Arms the counter for the lifetime of this object. */
+    /** Arms the counter on the calling thread for the lifetime of this object. */
     struct Scope
     {
-        Scope() noexcept          { count = 0; armed = true; }
-        ~Scope() noexcept         { armed = false; }
+        Scope() noexcept          { count = 0; armedOnThisThread = true; armed = true; }
+        ~Scope() noexcept         { armed = false; armedOnThisThread = false; }
         long allocations() const  { return count.load(); }
     };
 };
 
-/** True when this binary counts allocations (not under AddressSanitizer). */
+/** True when this binary counts allocations (not under a sanitiser). */
 bool allocationCountingAvailable();
 
 } // namespace skerrow::test
