@@ -9,13 +9,29 @@ namespace skerrow::platform
 
 namespace
 {
-    /** The process's default look-and-feel: JUCE's own, except that the two Windows
-        faces map to the faces compiled into the program.
+    /** The two faces built into the program. Released with JUCE's other singletons at
+        shutdown (so no glyph cache outlives JUCE) and loaded again on the next use.
     */
-    class FontMappingLookAndFeel final : public juce::LookAndFeel_V4
+    class EmbeddedFaces final : public juce::DeletedAtShutdown
     {
     public:
-        FontMappingLookAndFeel()
+        static EmbeddedFaces& get()
+        {
+            if (instance == nullptr)
+                instance = new EmbeddedFaces();
+
+            return *instance;
+        }
+
+        ~EmbeddedFaces() override
+        {
+            instance = nullptr;
+        }
+
+        juce::Typeface::Ptr black, bold;
+
+    private:
+        EmbeddedFaces()
         {
            #if SKERROW_EMBEDDED_FONTS
             black = juce::Typeface::createSystemTypefaceFor (EmbeddedFonts::InterBlack_otf,
@@ -25,21 +41,29 @@ namespace
            #endif
         }
 
+        static inline EmbeddedFaces* instance = nullptr;
+    };
+
+    /** The process's default look-and-feel: JUCE's own, except that the two Windows
+        faces resolve to the faces built into the program.
+    */
+    class FontMappingLookAndFeel final : public juce::LookAndFeel_V4
+    {
+    public:
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
         {
             const auto name = font.getTypefaceName();
 
-            if (black != nullptr && name == "Segoe UI Black")
-                return black;
+            if (name == "Segoe UI Black")
+                if (auto face = EmbeddedFaces::get().black)
+                    return face;
 
-            if (bold != nullptr && name == "Segoe UI"
-                 && font.getTypefaceStyle().containsIgnoreCase ("Bold"))
-                return bold;
+            if (name == "Segoe UI" && font.getTypefaceStyle().containsIgnoreCase ("Bold"))
+                if (auto face = EmbeddedFaces::get().bold)
+                    return face;
 
             return juce::LookAndFeel_V4::getTypefaceForFont (font);
         }
-
-        juce::Typeface::Ptr black, bold;
     };
 
     // Lives until the process ends, longer than any desktop that refers to it.
@@ -65,8 +89,8 @@ void ensureSystemFonts()
 
 bool hasEmbeddedSystemFonts()
 {
-    auto& mapping = mappingLookAndFeel();
-    return mapping.black != nullptr && mapping.bold != nullptr;
+    const auto& faces = EmbeddedFaces::get();
+    return faces.black != nullptr && faces.bold != nullptr;
 }
 
 } // namespace skerrow::platform

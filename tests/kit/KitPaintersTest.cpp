@@ -99,6 +99,9 @@ TEST (TwindleFace, ProgressFillsFromTheLeft)
     const juce::Rectangle<int> leftHalf { 30, 12, 70, 44 }, rightHalf { 115, 12, 70, 44 };
     EXPECT_GT (skerrow::test::countDifferentPixels (empty, half, leftHalf), 1000);
     EXPECT_EQ (skerrow::test::countDifferentPixels (empty, half, rightHalf), 0);
+
+    // A full (or overfull) fill reaches the right end as well.
+    EXPECT_GT (skerrow::test::countDifferentPixels (empty, twindle (1.5f), { 150, 12, 50, 44 }), 1000);
 }
 
 TEST (TwindleFace, StatesChangeTheBody)
