@@ -68,7 +68,7 @@ void KeyDetector::setListening (double weight, double bandLowHz, double bandHigh
 }
 
 //==============================================================================
-void KeyDetector::process (const float* samples, int numSamples) noexcept
+void KeyDetector::feed (const float* samples, int numSamples) noexcept
 {
     if (resetRequest.exchange (0) != 0)
         startSession();

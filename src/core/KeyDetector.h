@@ -32,13 +32,13 @@ struct SpectralPeak
     A high-resolution chroma analyser for TWINDLE.
 
     While TWINDLE listens, the audio thread feeds the chosen input through
-    process(); every 2048 decimated samples an 8192-point frame is transformed,
+    feed(); every 2048 decimated samples an 8192-point frame is transformed,
     its peaks are found, harmonics that would fake other pitch classes are
     damped and the peaks are added to two pitch-class accumulators of 10 bins
     per semitone. Afterwards the message thread reads the tuning, the chroma
     and the ranked keys from those accumulators.
 
-    Everything the audio thread touches is sized at construction; process()
+    Everything the audio thread touches is sized at construction; feed()
     and analyseFrame() never allocate.
 */
 class KeyDetector
@@ -79,7 +79,7 @@ public:
         A pending reset request is taken first; it starts the session clean
         (accumulators, ring, write index, hop and fill counters, filter states).
     */
-    void process (const float* samples, int numSamples) noexcept;
+    void feed (const float* samples, int numSamples) noexcept;
 
     /** Audio thread: analyses the ring's newest 8192 samples into the accumulators. */
     void analyseFrame() noexcept;

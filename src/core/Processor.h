@@ -88,6 +88,12 @@ public:
     void setCalibration (const Calibration& values);
     std::pair<std::array<float, 5>, std::array<float, 5>> getVowelFormants() const;
 
+    // TWINDLE (ProcessorTwindle.cpp); message thread
+    void startTwindleListening();
+    void stopTwindleListening();
+    double getTwindleHeardSeconds() const;
+    juce::String twindle();
+
     /** The raw value of a parameter, or a fallback when the id is unknown. */
     float rawValue (const char* paramId, float fallback = 0.0f) const noexcept;
 

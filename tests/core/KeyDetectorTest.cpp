@@ -76,7 +76,7 @@ std::vector<float> renderPhrase (double sampleRate, double a4, int tonicMidi, bo
 void feed (KeyDetector& detector, const std::vector<float>& signal, int blockSize = 512)
 {
     for (size_t start = 0; start < signal.size(); start += (size_t) blockSize)
-        detector.process (signal.data() + start, (int) std::min ((size_t) blockSize, signal.size() - start));
+        detector.feed (signal.data() + start, (int) std::min ((size_t) blockSize, signal.size() - start));
 }
 
 std::unique_ptr<KeyDetector> makeListeningDetector (double sampleRate)
