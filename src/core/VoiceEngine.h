@@ -35,6 +35,12 @@ public:
 
     // TWINDLE statistics: 0 off, 1 collecting, 2 freeze requested, 3 frozen.
     std::atomic<int32_t> statsState { 0 };
+    std::array<int32_t, 100> voicedLevels {};       // 1 dB bins from -100 dB
+    std::array<int32_t, 100> unvoicedLevels {};
+    std::array<int32_t, 60> pitchDeviations {};     // 2-cent bins of the voice around the held note
+    int32_t noteChanges = 0;
+    std::atomic<int32_t> voicedFrames { 0 };
+    std::atomic<double> hopSeconds { 0.0058 };
 
     /** The sounding beatbox note, -1 for none. Audio thread only. */
     int32_t beatboxNote = -1;

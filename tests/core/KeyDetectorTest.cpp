@@ -3,6 +3,7 @@
 #include "core/KeyDetector.h"
 #include "core/KeyProfiles.h"
 #include "support/AllocationCounter.h"
+#include "support/SungPhrase.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,61 +16,11 @@ namespace skerrow
 namespace
 {
 
-constexpr double pi = 3.14159265358979323846;
+using test::renderSine;
 
-/** One note of a test phrase: a scale degree (7 = the octave) and a length. */
-struct PhraseNote
-{
-    int degree;
-    double seconds;
-};
-
-// Tonic-weighted: long tonics, the fifth and third next, passing notes short.
-const std::vector<PhraseNote> testPhrase {
-    { 0, 0.8 }, { 2, 0.4 }, { 4, 0.6 }, { 5, 0.3 }, { 4, 0.3 }, { 3, 0.3 }, { 2, 0.4 }, { 1, 0.3 },
-    { 0, 0.8 }, { 4, 0.5 }, { 6, 0.3 }, { 7, 0.6 }, { 4, 0.4 }, { 2, 0.4 }, { 1, 0.25 }, { 0, 1.0 }
-};
-
-double frequencyOf (double midiNote, double a4)
-{
-    return a4 * std::pow (2.0, (midiNote - 69.0) / 12.0);
-}
-
-/** Adds a harmonic tone (six partials falling as 1/n) with 15 ms fades. */
-void addTone (std::vector<float>& out, double sampleRate, double f0, double seconds, double level)
-{
-    const int n = (int) (seconds * sampleRate);
-    const int fade = (int) (0.015 * sampleRate);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = i / sampleRate;
-        const double env = std::min ({ 1.0, (double) i / fade, (double) (n - i) / fade });
-        double x = 0.0;
-
-        for (int h = 1; h <= 6; ++h)
-            if (h * f0 < 0.45 * sampleRate)
-                x += std::sin (2.0 * pi * h * f0 * t) / h;
-
-        out.push_back ((float) (level * env * x));
-    }
-}
-
-/** The test phrase in a key, as sung harmonic tones. */
 std::vector<float> renderPhrase (double sampleRate, double a4, int tonicMidi, bool minor)
 {
-    static const int majorSteps[] { 0, 2, 4, 5, 7, 9, 11, 12 };
-    static const int minorSteps[] { 0, 2, 3, 5, 7, 8, 10, 12 };
-
-    std::vector<float> out;
-
-    for (const auto& note : testPhrase)
-    {
-        const int midi = tonicMidi + (minor ? minorSteps : majorSteps)[note.degree];
-        addTone (out, sampleRate, frequencyOf (midi, a4), note.seconds, 0.2);
-    }
-
-    return out;
+    return test::renderSungPhrase (sampleRate, a4, tonicMidi, minor);
 }
 
 /** Feeds a signal in blocks, as the audio callback would. */
@@ -86,16 +37,6 @@ std::unique_ptr<KeyDetector> makeListeningDetector (double sampleRate)
     detector->setListening (0.1, 80.0, 2100.0);
     detector->requestReset();
     return detector;
-}
-
-std::vector<float> sine (double sampleRate, double frequency, int numSamples, double level = 0.3)
-{
-    std::vector<float> out ((size_t) numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
-        out[(size_t) i] = (float) (level * std::sin (2.0 * pi * frequency * i / sampleRate));
-
-    return out;
 }
 
 double chromaSum (const KeyDetector::Chroma& c)
@@ -152,32 +93,32 @@ TEST (KeyDetector, AnalysesFirstAfter4096DecimatedSamplesThenEvery2048)
     auto detector = makeListeningDetector (48000.0);     // decimation 4
     ASSERT_EQ (detector->getDecimationFactor(), 4);
 
-    feed (*detector, sine (48000.0, 440.0, 4095 * 4));
+    feed (*detector, renderSine (48000.0, 440.0, 4095 * 4));
     EXPECT_EQ (chromaSum (detector->chroma()), 0.0);
 
-    feed (*detector, sine (48000.0, 440.0, 4));
+    feed (*detector, renderSine (48000.0, 440.0, 4));
     const auto afterFirst = detector->chroma();
     EXPECT_GT (afterFirst[9], 0.9);
 
     // A different note for one hop less a sample leaves the accumulators alone...
-    feed (*detector, sine (48000.0, 311.13, 2047 * 4));
+    feed (*detector, renderSine (48000.0, 311.13, 2047 * 4));
     EXPECT_EQ (detector->chroma(), afterFirst);
 
     // ...and its last sample runs the next frame.
-    feed (*detector, sine (48000.0, 311.13, 4));
+    feed (*detector, renderSine (48000.0, 311.13, 4));
     EXPECT_GT (detector->chroma()[3], 0.01);
 }
 
 TEST (KeyDetector, ANewSessionStartsWithAnEmptyRing)
 {
     auto detector = makeListeningDetector (48000.0);
-    feed (*detector, sine (48000.0, 261.63, 48000 * 3));       // C4
+    feed (*detector, renderSine (48000.0, 261.63, 48000 * 3));       // C4
     ASSERT_GT (detector->chroma()[0], 0.9);
 
     // The new session's first frame comes after 4096 decimated samples; the
     // older half of that frame must be silence, not the previous session's C.
     detector->requestReset();
-    feed (*detector, sine (48000.0, 369.99, 4096 * 4));        // F#4
+    feed (*detector, renderSine (48000.0, 369.99, 4096 * 4));        // F#4
 
     const auto c = detector->chroma();
     EXPECT_GT (c[6], 0.95);
@@ -187,13 +128,13 @@ TEST (KeyDetector, ANewSessionStartsWithAnEmptyRing)
 TEST (KeyDetector, AResetRequestIsTakenByTheNextFeed)
 {
     auto detector = makeListeningDetector (48000.0);
-    feed (*detector, sine (48000.0, 440.0, 48000));
+    feed (*detector, renderSine (48000.0, 440.0, 48000));
     ASSERT_GT (chromaSum (detector->chroma()), 0.0);
 
     detector->requestReset();
     EXPECT_GT (chromaSum (detector->chroma()), 0.0);   // only the audio thread clears
 
-    feed (*detector, sine (48000.0, 440.0, 64));
+    feed (*detector, renderSine (48000.0, 440.0, 64));
     EXPECT_EQ (chromaSum (detector->chroma()), 0.0);
     EXPECT_EQ (detector->tuningOffsetCents(), 0.0);
 }
@@ -202,7 +143,7 @@ TEST (KeyDetector, SilenceAndAQuietInputAddNothing)
 {
     auto detector = makeListeningDetector (44100.0);
     feed (*detector, std::vector<float> (44100 * 2, 0.0f));
-    feed (*detector, sine (44100.0, 440.0, 44100 * 2, 0.0001));   // rms 0.00007
+    feed (*detector, renderSine (44100.0, 440.0, 44100 * 2, 0.0001));   // rms 0.00007
 
     EXPECT_EQ (chromaSum (detector->chroma()), 0.0);
 }

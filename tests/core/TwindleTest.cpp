@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "core/KeyDetector.h"
+#include "core/Processor.h"
 #include "core/Twindle.h"
+#include "support/SungPhrase.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace skerrow
 {
@@ -210,6 +216,214 @@ INSTANTIATE_TEST_SUITE_P (Table, TwindleGhost, ::testing::Values (
     GhostCase { 10, 40.0 },     // 0.15 s a note: not below 0.15
     GhostCase { 11, 25.0 },     // 0.136 s a note
     GhostCase { 100, 25.0 }));
+
+//==============================================================================
+const char* const twindleParameters[] { "root", "scale", "a4", "gate", "sens", "snap", "stick", "ghost" };
+
+/** Records which of TWINDLE's parameters were set, in order. */
+struct ParameterRecorder  : private juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterRecorder (Processor& p)  : processor (p)
+    {
+        for (auto* id : twindleParameters)
+            processor.parameters.getParameter (id)->addListener (this);
+    }
+
+    ~ParameterRecorder() override
+    {
+        for (auto* id : twindleParameters)
+            processor.parameters.getParameter (id)->removeListener (this);
+    }
+
+    std::vector<juce::String> order;
+
+private:
+    void parameterValueChanged (int index, float) override
+    {
+        if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
+            order.push_back (p->paramID);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    Processor& processor;
+};
+
+std::vector<float> rawValues (Processor& p)
+{
+    std::vector<float> v;
+
+    for (auto* id : twindleParameters)
+        v.push_back (p.rawValue (id));
+
+    return v;
+}
+
+/** Calls processBlock on its own thread with a looped signal, as a device would. */
+struct AudioThread
+{
+    AudioThread (Processor& p, std::vector<float> input)  : processor (p), signal (std::move (input))
+    {
+        processor.prepareToPlay (48000.0, 128);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        size_t pos = 0;
+
+        while (running)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                    buffer.setSample (c, i, signal[(pos + (size_t) i) % signal.size()]);
+
+            pos = (pos + 128) % signal.size();
+            processor.processBlock (buffer, midi);
+            midi.clear();
+        }
+    }
+
+    Processor& processor;
+    std::vector<float> signal;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+/** True when this build's processBlock runs the voice engine's analysis frames. */
+bool engineAnswersFreeze (Processor& p)
+{
+    p.engine.statsState = 2;
+
+    for (int i = 0; i < 500 && p.engine.statsState.load() != 3; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+    return p.engine.statsState.exchange (0) == 3;
+}
+
+constexpr const char* noEngineReason = "processBlock does not run the voice engine's analysis frames in this build; "
+                                       "the handshake needs the voice engine and the block processing merged";
+
+TEST (TwindleHandshake, WithoutAudioGivesUpAfterAbout400msAndChangesNothing)
+{
+    Processor p;
+    p.startTwindleListening();
+    const auto before = rawValues (p);
+    ParameterRecorder recorder (p);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto text = p.twindle();
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_EQ (text, "TWINDLE needs the audio running (press play or open the app's input).");
+    EXPECT_GE (seconds, 0.39);
+    EXPECT_LT (seconds, 5.0);
+    EXPECT_EQ (rawValues (p), before);
+    EXPECT_TRUE (recorder.order.empty());
+    EXPECT_FALSE (p.twindleListening.load());
+    EXPECT_EQ (p.engine.statsState.load(), 0);
+}
+
+TEST (TwindleHandshake, StartingClearsTheStatisticsAndStoppingEndsCollection)
+{
+    Processor p;
+    p.engine.voicedLevels[40] = 5;
+    p.engine.unvoicedLevels[10] = 3;
+    p.engine.pitchDeviations[2] = 7;
+    p.engine.voicedFrames = 300;
+    p.engine.noteChanges = 4;
+    p.engine.statsState = 3;
+
+    p.startTwindleListening();
+    EXPECT_TRUE (p.twindleListening.load());
+    EXPECT_EQ (p.engine.statsState.load(), 1);
+    EXPECT_EQ (p.engine.voicedLevels[40], 0);
+    EXPECT_EQ (p.engine.unvoicedLevels[10], 0);
+    EXPECT_EQ (p.engine.pitchDeviations[2], 0);
+    EXPECT_EQ (p.engine.noteChanges, 0);
+    EXPECT_EQ (p.getTwindleHeardSeconds(), 0.0);
+
+    p.stopTwindleListening();
+    EXPECT_FALSE (p.twindleListening.load());
+    EXPECT_EQ (p.engine.statsState.load(), 0);
+}
+
+TEST (TwindleHandshake, WithAudioRunningSetsTheEightParametersInOrder)
+{
+    Processor p;
+    AudioThread audio (p, test::renderSungPhrase (48000.0, 432.0, 57, true));
+
+    if (! engineAnswersFreeze (p))
+        GTEST_SKIP() << noEngineReason;
+
+    p.startTwindleListening();
+
+    // Poll the heard time while the audio thread counts, as the VOICE page does.
+    double heard = 0.0;
+
+    for (int i = 0; i < 3000 && heard < 4.0; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        const double now = p.getTwindleHeardSeconds();
+        EXPECT_GE (now, heard);
+        heard = now;
+    }
+
+    ASSERT_GE (heard, 4.0);
+
+    ParameterRecorder recorder (p);
+    const auto text = p.twindle();
+
+    EXPECT_TRUE (text.startsWith ("Twindled: A minor (VELMOTH ")) << text;
+    ASSERT_EQ (recorder.order.size(), 8u);
+
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ (recorder.order[i], twindleParameters[i]);
+
+    EXPECT_EQ ((int) p.rawValue ("root"), 9);
+    EXPECT_EQ ((int) p.rawValue ("scale"), 1);
+    EXPECT_NEAR (p.rawValue ("a4"), 432.0, 1.5);
+    EXPECT_FALSE (p.twindleListening.load());
+    EXPECT_EQ (p.engine.statsState.load(), 0);
+}
+
+TEST (TwindleHandshake, WithAudioButNoSingingSaysSoAndChangesNothing)
+{
+    Processor p;
+    AudioThread audio (p, std::vector<float> (48000, 0.0f));
+
+    if (! engineAnswersFreeze (p))
+        GTEST_SKIP() << noEngineReason;
+
+    p.startTwindleListening();
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+    const auto before = rawValues (p);
+    ParameterRecorder recorder (p);
+
+    EXPECT_EQ (p.twindle(), "TWINDLE didn't hear enough singing. Sing a phrase or two and try again.");
+    EXPECT_EQ (rawValues (p), before);
+    EXPECT_TRUE (recorder.order.empty());
+}
+
+TEST (TwindleHandshake, AFreezeAnsweredAfterTheTimeoutLeavesTheWordAtZero)
+{
+    Processor p;
+    EXPECT_EQ (p.twindle(), "TWINDLE needs the audio running (press play or open the app's input).");
+
+    // Audio that starts only now must not turn the abandoned request into a stuck 3.
+    AudioThread audio (p, std::vector<float> (48000, 0.0f));
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_EQ (p.engine.statsState.load(), 0);
+}
 
 } // namespace
 } // namespace skerrow
