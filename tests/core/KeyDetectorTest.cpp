@@ -2,6 +2,7 @@
 
 #include "core/KeyDetector.h"
 #include "core/KeyProfiles.h"
+#include "core/VoiceEngine.h"
 #include "support/AllocationCounter.h"
 #include "support/SungPhrase.h"
 
@@ -77,6 +78,32 @@ TEST_P (KeyDetectorPhrase, FindsTheKeyAndTheTuningOfASungPhrase)
     EXPECT_NEAR (440.0 * std::pow (2.0, cents / 1200.0), c.a4, 1.5);
 
     EXPECT_NEAR (chromaSum (detector->chroma()), 1.0, 1e-9);
+}
+
+// The VOICE page's running key (the voice engine's, from tracked notes) and
+// TWINDLE's detector (from the spectrum) hear the same phrase in the same key.
+TEST_P (KeyDetectorPhrase, AgreesWithTheVoiceEnginesRunningKey)
+{
+    const auto c = GetParam();
+    const auto phrase = renderPhrase (c.sampleRate, c.a4, c.tonicMidi, c.minor);
+
+    auto detector = makeListeningDetector (c.sampleRate);
+    feed (*detector, phrase);
+
+    VoiceEngine engine;
+    engine.prepare (c.sampleRate);
+    engine.a4 = (float) c.a4;
+    MidiEventQueue events;
+
+    for (size_t start = 0; start < phrase.size(); start += 512)
+    {
+        events.clear();
+        engine.process (phrase.data() + start, (int) std::min ((size_t) 512, phrase.size() - start), events);
+    }
+
+    const auto best = detector->rankKeys()[0];
+    EXPECT_EQ (engine.keyRoot.load(), best.root);
+    EXPECT_EQ (engine.keyMinor.load(), best.minor);
 }
 
 INSTANTIATE_TEST_SUITE_P (Keys, KeyDetectorPhrase, ::testing::Values (
