@@ -112,18 +112,25 @@ void BM_KeyDetectorPlainCallback (benchmark::State& state)
     while (block < 2 * blocksPerFrame)      // past the first frame
         runBlock();
 
+    double total = 0.0;
+
     for (auto _ : state)
     {
-        // Blocks 1 .. 63 after a frame; the frame's own block runs untimed.
+        // The 63 blocks after a frame; the frame's own block runs untimed.
         const auto start = std::chrono::steady_clock::now();
 
         for (int i = 1; i < blocksPerFrame; ++i)
             runBlock();
 
-        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count()
-                                / (blocksPerFrame - 1));
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime (seconds);
+        total += seconds;
         runBlock();
     }
+
+    // Each iteration is the 63 plain callbacks of one hop.
+    state.counters["per_callback_us"] = 1.0e6 * total / ((double) state.iterations() * (blocksPerFrame - 1));
+    state.counters["budget_us"] = budgetMicroseconds;
 }
 
 BENCHMARK (BM_KeyDetectorPlainCallback)->UseManualTime()->Unit (benchmark::kMicrosecond);
