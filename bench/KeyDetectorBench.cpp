@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -58,7 +59,8 @@ void BM_KeyDetectorFrameCallback (benchmark::State& state)
     const int blocksPerFrame = skerrow::KeyDetector::hopSize / (blockSize / detector->getDecimationFactor());
     const int numBlocks = (int) input.size() / blockSize;
     int block = 0;
-    double worst = 0.0;
+    std::vector<double> times;
+    times.reserve (1 << 16);
 
     auto runBlock = [&]
     {
@@ -76,14 +78,24 @@ void BM_KeyDetectorFrameCallback (benchmark::State& state)
         runBlock();
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime (seconds);
-        worst = std::max (worst, seconds * 1.0e6);
+        times.push_back (seconds * 1.0e6);
 
         // The plain callbacks up to the next frame, untimed.
         for (int i = 1; i < blocksPerFrame; ++i)
             runBlock();
     }
 
-    state.counters["worst_us"] = worst;
+    // The 99th percentile is the figure to hold against the budget; the maximum
+    // of a few thousand callbacks on a shared, non-realtime machine also holds
+    // the scheduler's preemptions.
+    std::sort (times.begin(), times.end());
+
+    if (! times.empty())
+    {
+        state.counters["p99_us"] = times[(size_t) (0.99 * (double) (times.size() - 1))];
+        state.counters["max_us"] = times.back();
+    }
+
     state.counters["budget_us"] = budgetMicroseconds;
     state.SetLabel (state.range (0) != 0 ? "white noise" : "three harmonic tones");
 }
