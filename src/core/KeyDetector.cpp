@@ -115,8 +115,15 @@ void KeyDetector::analyseFrame() noexcept
 
     fft.perform (transform.data(), false);
 
-    const int kLow = std::max ((int) (frameSize * bandLow.load() / decimatedRate), 2);
-    const int kHigh = std::min ((int) (frameSize * bandHigh.load() / decimatedRate), frameSize / 2 - 3);
+    // Clamped before truncating, so that no band value can make an out-of-range bin.
+    auto binOf = [this] (double hz)
+    {
+        const double k = frameSize * hz / decimatedRate;
+        return std::isfinite (k) ? (int) std::clamp (k, 0.0, frameSize / 2.0 - 3.0) : 0;
+    };
+
+    const int kLow = std::max (binOf (bandLow.load()), 2);
+    const int kHigh = binOf (bandHigh.load());
 
     if (kHigh < kLow)
         return;
