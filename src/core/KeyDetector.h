@@ -9,6 +9,9 @@ class KeyDetector
 public:
     void prepare (double) noexcept {}
     void reset() noexcept {}
+
+    /** Listens to the chosen input while TWINDLE listens (audio thread). */
+    void feed (const float*, int) noexcept {}
 };
 
 } // namespace skerrow

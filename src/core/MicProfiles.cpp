@@ -25,15 +25,15 @@ Calibration Calibration::fromArray (const std::array<float, numValues>& a) noexc
     return c;
 }
 
-bool Calibration::isSaneValue (int index, float value) noexcept
+float Calibration::sanitiseValue (int index, float value, float fallback) noexcept
 {
     if (! std::isfinite (value) || index < 0 || index >= numValues)
-        return false;
+        return fallback;
 
     if (index < 10)
-        return value >= 50.0f && value <= 5000.0f;
+        return juce::jlimit (50.0f, 5000.0f, value);
 
-    return value >= 0.0f && value <= 1.0f;
+    return juce::jlimit (0.0f, 1.0f, value);
 }
 
 AtomicCalibration::AtomicCalibration() noexcept
@@ -137,17 +137,22 @@ namespace
         return juce::JSON::parse (file.loadFileAsString());
     }
 
-    // Values from a file pass only when finite and in range; otherwise the
-    // built-in value stays.
+    // Only finite numbers are taken, limited to their sane range; anything else
+    // (text, null, infinity) leaves the built-in value.
     void readCalibrationArray (const juce::var& value, float* field, int count, int firstIndex)
     {
-        std::array<float, 5> read {};
-        std::copy (field, field + count, read.begin());
-        readFloatArray (value, read.data(), count);
+        if (auto* array = value.getArray())
+        {
+            const int n = juce::jmin (array->size(), count);
 
-        for (int i = 0; i < count; ++i)
-            if (Calibration::isSaneValue (firstIndex + i, read[(size_t) i]))
-                field[i] = read[(size_t) i];
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& element = array->getReference (i);
+
+                if (element.isDouble() || element.isInt() || element.isInt64())
+                    field[i] = Calibration::sanitiseValue (firstIndex + i, (float) (double) element, field[i]);
+            }
+        }
     }
 
     float finiteOr (const juce::var& v, float fallback)

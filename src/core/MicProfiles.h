@@ -22,8 +22,10 @@ struct Calibration
     std::array<float, numValues> toArray() const noexcept;
     static Calibration fromArray (const std::array<float, numValues>& values) noexcept;
 
-    /** True when value i lies in its sane range (formants 50..5000 Hz, shares 0..1). */
-    static bool isSaneValue (int index, float value) noexcept;
+    /** Value i limited to its sane range (formants 50..5000 Hz, shares 0..1);
+        a value that is not finite gives the fallback.
+    */
+    static float sanitiseValue (int index, float value, float fallback) noexcept;
 };
 
 /** The Processor's calibration: 16 atomics, so the audio thread can read it per block. */

@@ -15,6 +15,8 @@ Processor::Processor()
     for (int i = 0; i < 10; ++i)
         fxOnValues[(size_t) i] = parameters.getRawParameterValue ("fxOn" + juce::String (i));
 
+    raw.attach (parameters);
+
     calibration.store (Calibration {});
     appliedMicSetup = (int) rawValue ("mic");
     formatManager.registerBasicFormats();
@@ -70,6 +72,9 @@ juce::AudioProcessorEditor* Processor::createEditor()
 //==============================================================================
 void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
+    // The engine forgets its notes when it is prepared; end them downstream first.
+    collectNoteOffs (pendingOutEvents);
+
     sampleRate = newSampleRate;
     const int n = juce::jmax (64, samplesPerBlock);
 
@@ -91,11 +96,248 @@ void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     station.prepare (newSampleRate);
 }
 
+void Processor::collectNoteOffs (MidiEventQueue& queue) noexcept
+{
+    engine.allNotesOff (0, queue);
+
+    // allNotesOff leaves the beatbox note alone.
+    const int note = engine.beatboxNote;
+
+    if (note >= 0)
+    {
+        queue.push (0, 0x89, note, 0);
+
+        if (note < 128)
+            engine.heldNotes[(size_t) (note >> 5)].fetch_and (~(1u << (note & 31)));
+
+        engine.beatboxNote = -1;
+    }
+}
+
+namespace
+{
+    void addShortMessage (juce::MidiBuffer& buffer, const MidiEvent& e, int samplePosition) noexcept
+    {
+        const juce::uint8 bytes[3] { (juce::uint8) e.status(), (juce::uint8) e.data1(), (juce::uint8) e.data2() };
+        buffer.addEvent (bytes, 3, samplePosition);
+    }
+}
+
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+
+    const int numSamples = buffer.getNumSamples();
+    const int maxChunk = (int) analysisBuffer.size();
+
+    if (maxChunk == 0)
+    {
+        // Not prepared yet: nothing to work with, and incoming MIDI never passes through.
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    const int ins = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const int outs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    snapshotVoiceSettings();
+    snapshotSamplerAndFxSettings();
+
+    // Refilled in place: copy-assigning a MidiBuffer allocates.
+    hostMidi.clear();
+    hostMidi.addEvents (midi, 0, -1, 0);
     midi.clear();
+
+    handleControllerMessages (hostMidi);
+
+    if (auto* playHead = getPlayHead())
+        if (auto position = playHead->getPosition())
+            if (auto bpm = position->getBpm())
+                hostBpm = (std::isfinite (*bpm) && *bpm >= 20.0) ? juce::jmin (*bpm, 999.0) : 120.0;
+
+    // The recording flag is read before the clock request: a take switched on
+    // since the last block always finds its clock restarted here.
+    const bool recording = takeRecording.load();
+    const auto clockRequest = takeClockRequest.load();
+
+    if (clockRequest != takeClockSeen)
+    {
+        takeClockSeen = clockRequest;
+        takeSamplePos = 0;
+    }
+
+    const int64_t takeBase = takeSamplePos.load();
+
+    const bool capturing = engine.captureMode.load() >= 0;
+    const auto routing = BlockRouting::compute (capturing,
+                                                RawParameterValues::get (raw.voice),
+                                                RawParameterValues::get (raw.source),
+                                                RawParameterValues::get (raw.synthVol, -6.0f),
+                                                RawParameterValues::get (raw.smpVol, -6.0f),
+                                                RawParameterValues::get (raw.input),
+                                                ins);
+    const bool inputFlaggedClear = buffer.hasBeenCleared();
+
+    for (int pos = 0; pos < numSamples;)
+    {
+        const int len = juce::jmin (numSamples - pos, maxChunk);
+        float* analysis = analysisBuffer.data();
+
+        // 1-2. The voice's channel.
+        int channel = routing.fixedChannel;
+
+        if (routing.inputChoice == 0 && ins > 1)
+        {
+            const float peak0 = inputFlaggedClear ? 0.0f : buffer.getMagnitude (0, pos, len);
+            const float peak1 = inputFlaggedClear ? 0.0f : buffer.getMagnitude (1, pos, len);
+            channel = peak1 > 1.4f * peak0 ? 1 : 0;
+        }
+
+        if (ins >= 1 && channel < ins)
+            juce::FloatVectorOperations::copy (analysis, buffer.getReadPointer (channel, pos), len);
+        else
+            juce::FloatVectorOperations::clear (analysis, len);
+
+        // 3. Scope: samples first, then the index, so the reader only sees complete samples.
+        {
+            int w = scopeWriteIndex.load (std::memory_order_relaxed);
+
+            for (int i = 0; i < len; ++i)
+            {
+                scope[(size_t) w] = analysis[i];
+                w = (w + 1) & (scopeSize - 1);
+            }
+
+            scopeWriteIndex.store (w, std::memory_order_release);
+        }
+
+        // 4. Voice analysis.
+        engineEvents.clear();
+        engine.process (analysis, len, engineEvents);
+
+        if (pos == 0)
+        {
+            for (const auto& e : pendingOutEvents)
+                engineEvents.push (e);
+
+            pendingOutEvents.clear();
+        }
+
+        // 5. The Editor's messages, at the chunk's first sample.
+        uiMidiFifo.drain ([this] (int32_t slot)
+        {
+            engineEvents.push (0, UiMidiFifo::statusOf (slot), UiMidiFifo::data1Of (slot), UiMidiFifo::data2Of (slot));
+        });
+
+        // 6. TWINDLE's key detector.
+        if (twindleListening.load())
+            keyDetector->feed (analysis, len);
+
+        // 7. What the instruments hear: bypass note-offs, generated events, the
+        //    host's MIDI of this chunk and the on-screen keyboard.
+        instrumentMidi.clear();
+
+        if (pos == 0)
+        {
+            for (const auto& e : pendingInstrumentEvents)
+                addShortMessage (instrumentMidi, e, 0);
+
+            pendingInstrumentEvents.clear();
+        }
+
+        for (const auto& e : engineEvents)
+            addShortMessage (instrumentMidi, e, juce::jlimit (0, len - 1, e.offset()));
+
+        instrumentMidi.addEvents (hostMidi, pos, len, -pos);
+        keyboardState.processNextMidiBuffer (instrumentMidi, 0, len, true);
+
+        // 8-9. The built-in synth always runs, whatever its gain.
+        synthEvents.clear();
+
+        for (const auto metadata : instrumentMidi)
+        {
+            if (metadata.numBytes > 3)
+                continue;
+
+            const auto* d = metadata.data;
+            synthEvents.push (metadata.samplePosition, d[0],
+                              metadata.numBytes > 1 ? d[1] : 0,
+                              metadata.numBytes > 2 ? d[2] : 0);
+        }
+
+        juce::FloatVectorOperations::clear (synthBuffer.data(), len);
+        synth.render (synthEvents, synthBuffer.data(), len);
+
+        // 10-12. Instrument mix.
+        mixBuffer.clear (0, len);
+        sampler.gain = routing.samplerGain;
+
+        if (routing.samplerGain > 0.0f)
+            sampler.renderBlock (mixBuffer, instrumentMidi, len);
+
+        if (routing.synthGain != 0.0f)
+        {
+            mixBuffer.addFrom (0, 0, synthBuffer.data(), len, routing.synthGain);
+            mixBuffer.addFrom (1, 0, synthBuffer.data(), len, routing.synthGain);
+        }
+
+        // 13-14. Effects, then the station on the mix.
+        fxRack.process (mixBuffer, len, fxSettings);
+        station.process (mixBuffer, len);
+
+        // 15. MIDI out and the take.
+        for (const auto& e : engineEvents)
+        {
+            const int offset = juce::jlimit (0, len - 1, e.offset());
+            addShortMessage (midi, e, pos + offset);
+
+            if (recording && takeFifo.getFreeSpace() >= 1)
+            {
+                const auto written = takeFifo.write (1);
+                auto& slot = takeEvents[(size_t) (written.blockSize1 > 0 ? written.startIndex1 : written.startIndex2)];
+                slot.seconds = (double) (takeBase + pos + offset) / sampleRate;
+                slot.status = (uint8_t) e.status();
+                slot.data1 = (uint8_t) e.data1();
+                slot.data2 = (uint8_t) e.data2();
+            }
+        }
+
+        // 16. Output.
+        writeChunkOutput (buffer, outs, pos, len, analysis, routing.voiceGain, mixBuffer);
+
+        pos += len;
+    }
+
+    // Channels beyond the outputs carried input only.
+    for (int c = outs; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    takeSamplePos = takeBase + numSamples;
+}
+
+void Processor::writeChunkOutput (juce::AudioBuffer<float>& buffer, int numOutputs, int start, int length,
+                                  const float* voice, float voiceGain, const juce::AudioBuffer<float>& mix) noexcept
+{
+    for (int c = 0; c < juce::jmin (numOutputs, buffer.getNumChannels()); ++c)
+    {
+        float* out = buffer.getWritePointer (c, start);
+
+        if (voiceGain > 0.0f)
+            juce::FloatVectorOperations::copyWithMultiply (out, voice, voiceGain, length);
+        else
+            juce::FloatVectorOperations::clear (out, length);
+
+        if (numOutputs == 1)
+        {
+            juce::FloatVectorOperations::addWithMultiply (out, mix.getReadPointer (0), 0.5f, length);
+            juce::FloatVectorOperations::addWithMultiply (out, mix.getReadPointer (1), 0.5f, length);
+        }
+        else
+        {
+            juce::FloatVectorOperations::add (out, mix.getReadPointer (juce::jmin (c, 1)), length);
+        }
+    }
 }
 
 void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -107,10 +349,183 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
 
     midi.clear();
     engineEvents.clear();
-    engine.allNotesOff (0, engineEvents);
 
-    for (auto& e : engineEvents)
-        midi.addEvent (juce::MidiMessage (e.status(), e.data1(), e.data2()), 0);
+    for (const auto& e : pendingOutEvents)
+        engineEvents.push (e);
+
+    pendingOutEvents.clear();
+    collectNoteOffs (engineEvents);
+
+    // The built-in instruments do not run while bypassed: they hear the same
+    // note-offs at the start of the next processed block.
+    for (const auto& e : engineEvents)
+    {
+        addShortMessage (midi, e, 0);
+        pendingInstrumentEvents.push (MidiEvent::make (0, e.status(), e.data1(), e.data2()));
+    }
+}
+
+//==============================================================================
+void Processor::pushUiMidi (int status, int data1, int data2) noexcept
+{
+    uiMidiFifo.push (status, data1, data2);
+}
+
+void Processor::setTakeRecording (bool on) noexcept
+{
+    if (on)
+    {
+        takeClockRequest.fetch_add (1);
+
+        // Emptied from the consumer side: the audio thread may be writing.
+        takeFifo.finishedRead (takeFifo.getNumReady());
+    }
+
+    takeRecording = on;
+}
+
+int Processor::drainTake (std::vector<TakeEvent>& destination)
+{
+    const int ready = takeFifo.getNumReady();
+
+    if (ready <= 0)
+        return 0;
+
+    takeFifo.read (ready).forEach ([this, &destination] (int index)
+    {
+        destination.push_back (takeEvents[(size_t) index]);
+    });
+
+    return ready;
+}
+
+int Processor::copyScope (float* destination, int& position) const noexcept
+{
+    auto wrap = [] (int i) { return ((i % scopeSize) + scopeSize) % scopeSize; };
+
+    const int w = scopeWriteIndex.load (std::memory_order_acquire);
+    int d = wrap (w - position);
+
+    if (d > scopeCopyMax)
+    {
+        position = wrap (w - scopeCopyMax);
+        d = scopeCopyMax;
+    }
+
+    const int start = wrap (position);
+
+    for (int i = 0; i < d; ++i)
+        destination[i] = scope[(size_t) ((start + i) & (scopeSize - 1))];
+
+    position = w;
+    return d;
+}
+
+void Processor::snapshotVoiceSettings() noexcept
+{
+    using R = RawParameterValues;
+    auto asInt = [] (const std::atomic<float>* v, float fallback = 0.0f) { return (int32_t) R::get (v, fallback); };
+    auto isOn = [] (const std::atomic<float>* v) { return R::get (v) > 0.5f; };
+    auto controller = [] (const std::atomic<float>* v, float fallback)
+    {
+        const float x = R::get (v, fallback);
+        return x < 0.5f ? -1 : (int32_t) x;
+    };
+
+    VoiceSettings& s = engine;
+    s.mode = asInt (raw.mode);
+    s.bend = asInt (raw.bend, 1.0f);
+    s.snap = R::get (raw.snap, 30.0f);
+    s.stick = R::get (raw.stick, 20.0f);
+    s.glide = R::get (raw.glide, 30.0f);
+    s.range = (float) bendRangeTable[(size_t) juce::jlimit (0, (int) bendRangeTable.size() - 1, asInt (raw.range, 1.0f))];
+    s.a4 = R::get (raw.a4, 432.0f);
+    s.gate = R::get (raw.gate, -48.0f);
+    s.sens = R::get (raw.sens, 50.0f) * 0.01f;
+    s.ghost = R::get (raw.ghost, 35.0f);
+    s.hp = R::get (raw.hp, 80.0f);
+    s.root = asInt (raw.root);
+    s.scale = asInt (raw.scale);
+    s.octave = asInt (raw.octave);
+    s.channel = juce::jlimit (0, 14, asInt (raw.channel, 1.0f) - 1);
+    s.chordOn = isOn (raw.chordOn);
+    s.chord = asInt (raw.chord, 4.0f);
+    s.voicing = asInt (raw.voicing);
+    s.cust1 = asInt (raw.cust1, 4.0f);
+    s.cust2 = asInt (raw.cust2, 7.0f);
+    s.cust3 = asInt (raw.cust3, 11.0f);
+    s.resOn = isOn (raw.resOn);
+
+    const std::atomic<float>* res[] { raw.res0, raw.res1, raw.res2, raw.res3, raw.res4 };
+
+    for (size_t i = 0; i < s.res.size(); ++i)
+        s.res[i] = R::get (res[i]) * 0.01f;
+
+    s.vowelOn = isOn (raw.vowelOn);
+    s.ccX = controller (raw.ccX, 74.0f);
+    s.ccY = controller (raw.ccY, 71.0f);
+    s.ccEnv = controller (raw.ccEnv, 11.0f);
+    s.ccVowel = controller (raw.ccVowel, 20.0f);
+    s.response = isOn (raw.response);
+
+    const auto c = calibration.load();
+    s.f1 = c.f1;
+    s.f2 = c.f2;
+    s.low = c.low;
+    s.high = c.high;
+
+    synth.soundIndex = asInt (raw.synth, 1.0f);
+    synth.a4 = s.a4;
+    synth.bendRange = s.range;
+}
+
+void Processor::snapshotSamplerAndFxSettings() noexcept
+{
+    using R = RawParameterValues;
+
+    auto& s = sampler.settings;
+    s.envelope.attack = R::get (raw.smpAtk, 5.0f) * 0.001f;
+    s.envelope.decay = R::get (raw.smpDec, 300.0f) * 0.001f;
+    s.envelope.sustain = R::get (raw.smpSus, 80.0f) * 0.01f;
+    s.envelope.release = R::get (raw.smpRel, 300.0f) * 0.001f;
+    s.cutoff = R::get (raw.smpCut, 18000.0f);
+    s.resonance = R::get (raw.smpRes, 0.7f);
+    s.lfoShape = (int32_t) R::get (raw.lfoShape);
+    s.lfoTarget = (int32_t) R::get (raw.lfoTarget);
+    s.lfoRate = R::get (raw.lfoRate, 4.0f);
+    s.lfoDepth = R::get (raw.lfoDepth) * 0.01f;
+    s.bendRange = engine.range;
+
+    auto& f = fxSettings;
+
+    for (size_t i = 0; i < fxOnValues.size(); ++i)
+        f.fxOn[i] = fxOnValues[i] != nullptr && fxOnValues[i]->load (std::memory_order_relaxed) > 0.5f;
+
+    f.fxGain = R::get (raw.fxGain);
+    f.eqLow = R::get (raw.eqLow);
+    f.eqMid = R::get (raw.eqMid);
+    f.eqHigh = R::get (raw.eqHigh);
+    f.compThr = R::get (raw.compThr, -18.0f);
+    f.compRatio = R::get (raw.compRatio, 3.0f);
+    f.drive = R::get (raw.drive, 6.0f);
+    f.driveMix = R::get (raw.driveMix, 50.0f) * 0.01f;
+    f.choRate = R::get (raw.choRate, 0.8f);
+    f.choDepth = R::get (raw.choDepth, 40.0f) * 0.01f;
+    f.choMix = R::get (raw.choMix, 40.0f) * 0.01f;
+    f.phRate = R::get (raw.phRate, 0.4f);
+    f.phDepth = R::get (raw.phDepth, 60.0f) * 0.01f;
+    f.phMix = R::get (raw.phMix, 50.0f) * 0.01f;
+    f.dlyTime = R::get (raw.dlyTime, 330.0f);
+    f.dlyFb = R::get (raw.dlyFb, 35.0f) * 0.01f;
+    f.dlyMix = R::get (raw.dlyMix, 25.0f) * 0.01f;
+    f.rvbSize = R::get (raw.rvbSize, 60.0f) * 0.01f;
+    f.rvbDamp = R::get (raw.rvbDamp, 40.0f) * 0.01f;
+    f.rvbMix = R::get (raw.rvbMix, 25.0f) * 0.01f;
+    f.convMix = R::get (raw.convMix, 30.0f) * 0.01f;
+    f.tapeNoise = R::get (raw.tapeNoise, 15.0f) * 0.01f;
+    f.tapeSat = R::get (raw.tapeSat, 35.0f) * 0.01f;
+    f.tapeWow = R::get (raw.tapeWow, 30.0f) * 0.01f;
+    f.tapeLofi = R::get (raw.tapeLofi, 9000.0f);
 }
 
 //==============================================================================
@@ -217,11 +632,9 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
             if (calib.hasProperty (key))
             {
-                const auto v = (float) (double) calib[key];
-
                 // A corrupt or hand-edited state must not feed the engine nonsense.
-                if (Calibration::isSaneValue (i, v))
-                    calibration.storeValue (i, v);
+                const auto v = (float) (double) calib[key];
+                calibration.storeValue (i, Calibration::sanitiseValue (i, v, calibration.loadValue (i)));
             }
         }
     }

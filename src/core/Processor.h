@@ -5,9 +5,12 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "core/Board.h"
+#include "core/BlockRouting.h"
+#include "core/Exchange.h"
 #include "core/KeyDetector.h"
 #include "core/MicProfiles.h"
 #include "core/MidiEvent.h"
+#include "core/RawParameterValues.h"
 #include "core/VoiceEngine.h"
 #include "engines/FxRack.h"
 #include "engines/SkerrowSampler.h"
@@ -21,22 +24,6 @@
 
 namespace skerrow
 {
-
-/** One recorded MIDI message: seconds since REC and three bytes. */
-struct TakeEvent
-{
-    double seconds = 0.0;
-    uint8_t status = 0, data1 = 0, data2 = 0;
-};
-
-/** Short MIDI messages from the Editor to the audio thread, packed in 32 bits. */
-struct UiMidiFifo
-{
-    static constexpr int capacity = 256;
-
-    juce::AbstractFifo fifo { capacity };
-    std::array<int32_t, capacity> slots {};
-};
 
 /** The one audio processor that both deliverables host. */
 class Processor  : public juce::AudioProcessor,
@@ -88,6 +75,38 @@ public:
     void setCalibration (const Calibration& values);
     std::pair<std::array<float, 5>, std::array<float, 5>> getVowelFormants() const;
 
+    //==============================================================================
+    // Exchanges between the message thread and the audio thread
+
+    /** Queues a short MIDI message for the next block (message thread); a full FIFO drops it. */
+    void pushUiMidi (int status, int data1, int data2) noexcept;
+
+    /** Switches take recording on or off (message thread). Switching on discards
+        any events still waiting and restarts the take clock at the next block.
+    */
+    void setTakeRecording (bool on) noexcept;
+
+    /** Appends every waiting take event in order (message thread); returns their number. */
+    int drainTake (std::vector<TakeEvent>& destination);
+
+    /** Copies the scope samples written since the reader's position, at most the
+        newest scopeCopyMax, into the destination; moves the position to the write
+        index and returns the number copied (message thread).
+    */
+    int copyScope (float* destination, int& position) const noexcept;
+
+    /** Fills the engine's settings and the synth's sound, tuning and bend range (audio thread). */
+    void snapshotVoiceSettings() noexcept;
+
+    /** Fills the sampler's settings and fxSettings (audio thread, after snapshotVoiceSettings). */
+    void snapshotSamplerAndFxSettings() noexcept;
+
+    /** Writes one chunk of output: the voice echo plus the instrument mix, averaged
+        on a mono output.
+    */
+    static void writeChunkOutput (juce::AudioBuffer<float>& buffer, int numOutputs, int start, int length,
+                                  const float* voice, float voiceGain, const juce::AudioBuffer<float>& mix) noexcept;
+
     /** The raw value of a parameter, or a fallback when the id is unknown. */
     float rawValue (const char* paramId, float fallback = 0.0f) const noexcept;
 
@@ -95,6 +114,7 @@ public:
     static constexpr int numPrograms = 7;
     static constexpr int scopeSize = 16384;
     static constexpr int takeFifoSize = 16384;
+    static constexpr int scopeCopyMax = 2048;
 
     juce::AudioProcessorValueTreeState parameters;
     VoiceEngine engine;
@@ -144,6 +164,22 @@ public:
     std::array<std::atomic<float>*, 10> fxOnValues {};
 
 private:
+    /** Adds the note-offs and bend resets that end what the engine holds, and the
+        beatbox note-off once, to the queue (audio thread, or while no block runs).
+    */
+    void collectNoteOffs (MidiEventQueue& queue) noexcept;
+
+    RawParameterValues raw;
+
+    // Raised by setTakeRecording; the audio thread zeroes the take clock when it sees a new value.
+    std::atomic<uint32_t> takeClockRequest { 0 };
+    uint32_t takeClockSeen = 0;
+
+    // Note-offs to send out and play at the start of the next block (queued by prepareToPlay).
+    MidiEventQueue pendingOutEvents;
+    // Note-offs that the instruments still have to hear after a bypassed block.
+    MidiEventQueue pendingInstrumentEvents;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 
