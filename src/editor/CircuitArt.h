@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace skerrow::ui
+{
+
+/** One animated trace of the editor background. */
+struct GlowTrace
+{
+    juce::Path path;
+    juce::Colour colour;
+};
+
+/** The editor's cached background: the circuit-board picture and its glow traces.
+    A null image means it has not been built yet.
+*/
+struct CircuitArt
+{
+    juce::Image image;
+    std::vector<GlowTrace> traces;
+};
+
+/** Renders the circuit-board background for a size (at least 1 x 1) with its 16 glow
+    traces. The generator is seeded with a constant, so equal sizes give equal art.
+*/
+CircuitArt makeCircuitArt (int width, int height);
+
+/** An open Manhattan trace of a number of segments from a start point, on the 12 px
+    grid, with 45-degree corner cuts, drawn from the given generator.
+*/
+juce::Path makeTracePath (juce::Random& random, juce::Point<float> start, int segmentCount);
+
+/** Strokes the art's glow traces and, when animating, a light dot travelling along
+    each one at 140 px per unit of phase.
+*/
+void drawGlowTraces (juce::Graphics& g, const CircuitArt& art, float phase, bool animate);
+
+/** Five soft light rays from above the area's top-left corner, and optionally a fixed
+    field of faint sparkles.
+*/
+void drawLightRays (juce::Graphics& g, juce::Rectangle<float> area, float intensity, bool sparkles);
+
+} // namespace skerrow::ui
