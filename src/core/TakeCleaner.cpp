@@ -1,6 +1,6 @@
 #include "TakeCleaner.h"
 
-#include "core/Processor.h"
+#include "core/Exchange.h"
 
 #include <algorithm>
 #include <array>

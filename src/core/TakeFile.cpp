@@ -1,6 +1,6 @@
 #include "TakeFile.h"
 
-#include "core/Processor.h"
+#include "core/Exchange.h"
 #include "core/TakeCleaner.h"
 #include "platform/PlatformFolders.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Processor.h"
+#include "core/Exchange.h"
 #include "core/TakeCleaner.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Processor.h"
+#include "core/Exchange.h"
 #include "core/TakeFile.h"
 #include "platform/PlatformFolders.h"
 
