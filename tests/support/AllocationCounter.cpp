@@ -10,13 +10,28 @@ std::atomic<long> AllocationCounter::count { 0 };
 }
 
 #if ! defined (__SANITIZE_ADDRESS__)
-// AddressSanitizer owns operator new in the sanitised build; the counting
-// tests only make their claim in the optimised build.
-static void* countedAlloc (std::size_t size)
+// AddressSanitizer owns operator new and malloc in the sanitised build; the
+// counting tests only make their claim in the optimised build.
+
+// JUCE's containers and buffers allocate through malloc and realloc, not
+// operator new, so those are counted too (glibc's own entry points do the work).
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+
+static void noteAllocation() noexcept
 {
     if (skerrow::test::AllocationCounter::armed.load (std::memory_order_relaxed))
         skerrow::test::AllocationCounter::count.fetch_add (1);
+}
 
+extern "C" void* malloc (std::size_t size)                   { noteAllocation(); return __libc_malloc (size); }
+extern "C" void* realloc (void* p, std::size_t size)         { noteAllocation(); return __libc_realloc (p, size); }
+extern "C" void* calloc (std::size_t n, std::size_t size)    { noteAllocation(); return __libc_calloc (n, size); }
+
+static void* countedAlloc (std::size_t size)
+{
+    // Counted by malloc.
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
