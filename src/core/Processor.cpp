@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include "core/Parameters.h"
+#include "editor/Editor.h"
 
 namespace skerrow
 {
@@ -66,7 +67,7 @@ bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ui::Editor (*this);
 }
 
 //==============================================================================

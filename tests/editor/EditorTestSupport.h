@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <dlfcn.h>
+
+namespace juce
+{
+// JUCE's own single-step dispatcher; the modal run loops are compiled out here.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace skerrow::test
+{
+
+/** Dispatches every message already posted (and those they post), then returns. */
+inline void runPendingMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+/** Dispatches messages, sleeping between them, until the condition holds or the time is up. */
+template <typename Condition>
+bool runMessagesUntil (Condition&& condition, int timeoutMs = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+
+    return true;
+}
+
+/** Dispatches messages for a while, for work that arrives from outside (window events). */
+inline void runMessagesFor (int milliseconds)
+{
+    runMessagesUntil ([] { return false; }, milliseconds);
+}
+
+/** JUCE installs its forgiving X error handler only in standalone applications; in
+    the test program Xlib's default handler would end the process on the harmless
+    errors a desktop without a window manager reports. Call before adding a window.
+*/
+inline void tolerateXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    static const bool installed = []
+    {
+        if (auto* lib = dlopen ("libX11.so.6", RTLD_NOW))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (lib, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+
+        return true;
+    }();
+
+    juce::ignoreUnused (installed);
+}
+
+/** Counts the change gestures and value changes of one parameter. */
+struct GestureCounter  : public juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p)  { parameter.addListener (this); }
+    ~GestureCounter() override                                                   { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override       { ++values; }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        if (starting)
+            ++begins;
+        else
+            ++ends;
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    std::atomic<int> begins { 0 }, ends { 0 }, values { 0 };
+};
+
+} // namespace skerrow::test
