@@ -1,9 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include "core/Parameters.h"
 #include "core/Processor.h"
 
 namespace
 {
+
+void reportRealtime (benchmark::State& state, int blockSize)
+{
+    state.counters["realtime_fraction"] = benchmark::Counter ((double) state.iterations() * blockSize / 48000.0,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 // Silence through the whole Processor: the floor every other figure sits on.
 void BM_ProcessorSilentBlock (benchmark::State& state)
@@ -22,10 +29,63 @@ void BM_ProcessorSilentBlock (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.counters["realtime_fraction"] = benchmark::Counter ((double) state.iterations() * blockSize / 48000.0,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportRealtime (state, blockSize);
 }
 
 BENCHMARK (BM_ProcessorSilentBlock)->Arg (64)->Arg (128)->Arg (512);
+
+// A sung line with host notes, controllers, chord-pad messages, the voice echo,
+// both instruments and a recording take: the whole block path at work.
+void BM_ProcessorBusyBlock (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    skerrow::Processor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    skerrow::setParameterPlain (processor.parameters, "source", 2.0f);
+    skerrow::setParameterPlain (processor.parameters, "voice", 40.0f);
+    processor.setTakeRecording (true);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    std::vector<skerrow::TakeEvent> take;
+    take.reserve (skerrow::Processor::takeFifoSize);
+
+    double phase = 0.0;
+    int block = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto s = 0.3f * (float) std::sin (phase);
+            buffer.setSample (0, i, s);
+            buffer.setSample (1, i, 0.5f * s);
+            phase += juce::MathConstants<double>::twoPi * 220.0 / 48000.0;
+        }
+
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60 + block % 12), blockSize - 1);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, block % 128), blockSize / 2);
+        processor.pushUiMidi (0x90, 64, 90);
+        processor.pushUiMidi (0x80, 64, 0);
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        if (++block % 64 == 0)
+        {
+            state.PauseTiming();
+            take.clear();
+            processor.drainTake (take);
+            state.ResumeTiming();
+        }
+    }
+
+    reportRealtime (state, blockSize);
+}
+
+BENCHMARK (BM_ProcessorBusyBlock)->Arg (64)->Arg (128)->Arg (512);
 
 } // namespace
