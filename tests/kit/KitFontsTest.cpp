@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "kit/KitFonts.h"
+#include "platform/PlatformFonts.h"
+#include "support/Rendering.h"
+
+namespace
+{
+
+// Ink per pixel of text width: how heavy the strokes of a face are.
+double strokeDensity (const juce::Font& font)
+{
+    const juce::String text ("TWINDLE");
+    const auto image = skerrow::test::render (200, 40, [&] (juce::Graphics& g)
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawSingleLineText (text, 4, 30);
+    });
+
+    return skerrow::test::inkIn (image) / (double) font.getStringWidthFloat (text);
+}
+
+TEST (KitFonts, MeasureTheCaption)
+{
+    EXPECT_GT (morvel::blackFont (20.0f).getStringWidthFloat ("TWINDLE"), 0.0f);
+    EXPECT_GT (morvel::boldFont (20.0f).getStringWidthFloat ("TWINDLE"), 0.0f);
+    EXPECT_FLOAT_EQ (morvel::blackFont (20.0f).getHeight(), 20.0f);
+    EXPECT_EQ (morvel::blackFont (20.0f).getTypefaceName(), "Segoe UI Black");
+    EXPECT_EQ (morvel::boldFont (20.0f).getTypefaceName(), "Segoe UI");
+    EXPECT_EQ (morvel::boldFont (20.0f).getTypefaceStyle(), "Bold");
+}
+
+TEST (KitFonts, ResolveToTheBuiltInHeavyFaces)
+{
+    ASSERT_TRUE (skerrow::platform::hasEmbeddedSystemFonts());
+
+    const auto black = morvel::blackFont (20.0f).getTypefacePtr();
+    const auto bold = morvel::boldFont (20.0f).getTypefacePtr();
+    ASSERT_NE (black, nullptr);
+    ASSERT_NE (bold, nullptr);
+    EXPECT_EQ (black->getStyle(), "Black");
+    EXPECT_EQ (bold->getStyle(), "Bold");
+
+    // A font made by name anywhere in the process resolves the same way.
+    EXPECT_EQ (juce::Font ("Segoe UI Black", 13.0f, juce::Font::plain).getTypefacePtr(), black);
+    EXPECT_EQ (juce::Font ("Segoe UI", 13.0f, juce::Font::bold).getTypefacePtr(), bold);
+}
+
+TEST (KitFonts, DrawHeavierStrokesThanTheRegularFace)
+{
+    const auto regular = strokeDensity (juce::Font (20.0f));
+    const auto black = strokeDensity (morvel::blackFont (20.0f));
+    const auto bold = strokeDensity (morvel::boldFont (20.0f));
+
+    EXPECT_GT (regular, 0.0);
+    EXPECT_GT (bold, 1.15 * regular);
+    EXPECT_GT (black, 1.15 * bold);
+}
+
+TEST (KitFonts, BoldFontKeepsJucesLowestHeight)
+{
+    EXPECT_FLOAT_EQ (morvel::boldFont (0.0f).getHeight(), 0.1f);
+    EXPECT_FLOAT_EQ (morvel::boldFont (-5.0f).getHeight(), 0.1f);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace skerrow::test
+{
+
+/** Paints into a fresh software ARGB image, cleared to a background colour. */
+inline juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& paint,
+                           juce::Colour background = juce::Colours::transparentBlack)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+
+    if (! background.isTransparent())
+        g.fillAll (background);
+
+    paint (g);
+    return image;
+}
+
+/** Paints a component and its children into an image of its size. */
+inline juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+/** Number of pixels whose ARGB values differ between two images of equal size
+    (-1 when the sizes differ).
+*/
+inline int countDifferentPixels (const juce::Image& a, const juce::Image& b,
+                                 juce::Rectangle<int> region = {})
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    if (region.isEmpty())
+        region = a.getBounds();
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (da.getPixelColour (x, y).getARGB() != db.getPixelColour (x, y).getARGB())
+                ++count;
+
+    return count;
+}
+
+/** True when two images have the same size and identical pixels. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    return countDifferentPixels (a, b) == 0;
+}
+
+/** Sum of the alpha values (0..1) of a region: how much ink was put down. */
+inline double inkIn (const juce::Image& image, juce::Rectangle<int> region = {})
+{
+    if (region.isEmpty())
+        region = image.getBounds();
+
+    region = region.getIntersection (image.getBounds());
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            sum += data.getPixelColour (x, y).getFloatAlpha();
+
+    return sum;
+}
+
+/** Writes an image as a PNG into the test artefacts folder and returns the file. */
+inline juce::File writeArtefact (const juce::Image& image, const juce::String& fileName)
+{
+    const juce::File folder (SKERROW_TEST_ARTEFACTS);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+
+    return file;
+}
+
+} // namespace skerrow::test
