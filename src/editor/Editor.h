@@ -64,6 +64,7 @@ public:
     juce::Component* getOverlay() const noexcept                  { return overlay.get(); }
     juce::Rectangle<int> getProgramNameArea() const noexcept      { return programNameArea; }
     float getPhase() const noexcept                               { return phase; }
+    const CircuitArt& getBackground() const noexcept              { return background; }
 
     void timerCallback() override;
 

@@ -236,6 +236,30 @@ TEST_F (EditorTest, TimerRateFollowsTheAnimationSetting)
     EXPECT_FLOAT_EQ (editor->getPhase(), 2.0f / 12.0f);
 }
 
+TEST_F (EditorTest, BackgroundIsRenderedOncePerSize)
+{
+    EXPECT_TRUE (editor->getBackground().image.isNull());   // nothing before the first paint
+
+    snapshot (editor->getLocalBounds());
+    const auto first = editor->getBackground().image;
+    ASSERT_EQ (first.getBounds(), editor->getLocalBounds());
+
+    editor->timerCallback();
+    snapshot (editor->getLocalBounds());
+    EXPECT_EQ (editor->getBackground().image.getPixelData(), first.getPixelData());
+}
+
+TEST_F (EditorTest, GlowTracesStandStillWithAnimationOff)
+{
+    platform::setClientAreaAnimationOverride (0);
+
+    const auto before = snapshot (editor->getLocalBounds());
+    for (int i = 0; i < 5; ++i)
+        editor->timerCallback();
+
+    EXPECT_TRUE (sameImage (before, snapshot (editor->getLocalBounds())));
+}
+
 //==============================================================================
 /** Records the clip of every paint pass that reaches it, on top of the editor. */
 struct PaintProbe  : public juce::Component
