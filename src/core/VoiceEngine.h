@@ -1,24 +1,76 @@
 #pragma once
 
+#include "core/Biquad.h"
+#include "core/ChordShapes.h"
+#include "core/Fft.h"
 #include "core/MidiEvent.h"
 #include "core/VoiceSettings.h"
 
+#include <array>
 #include <atomic>
+#include <complex>
+#include <cstdint>
+#include <vector>
 
 namespace skerrow
 {
 
-/** Turns a voice into MIDI. (Placeholder with the final public names: produces no events yet.) */
+/** The one velocity curve: a level in dB between the gate and 6 dB below full
+    scale maps to 1..127, bent by the sensitivity (0.5 is linear, higher lifts
+    quiet notes).
+*/
+int velocityFromLevel (double levelDb, double gateDb, double sens) noexcept;
+
+/** velocityFromLevel() with the gate and sensitivity of the given settings. */
+int velocityFromLevel (const VoiceSettings& settings, double levelDb) noexcept;
+
+//==============================================================================
+/** Turns a voice into MIDI.
+
+    The engine filters one mono channel sample by sample, follows its level,
+    detects onsets and beatbox hits, and every 128 decimated samples runs an
+    analysis frame: pitch and voicing, the running key, formants and vowel
+    controllers, note tracking with chords, resonance notes and glide bend, an
+    envelope controller, the TASTE TEST measurements and the TWINDLE
+    statistics.
+
+    The settings (the VoiceSettings base) are written by the audio thread
+    before each block. prepare() sizes nothing that process() later grows:
+    process(), allNotesOff() and reset() never allocate or lock.
+*/
 class VoiceEngine  : public VoiceSettings
 {
 public:
-    void prepare (double sampleRate) noexcept   { rate = sampleRate; reset(); }
-    void reset() noexcept                       {}
-    void process (const float*, int, MidiEventQueue&) noexcept {}
+    VoiceEngine();
 
-    /** Ends every held melody and resonance note at the given offset. */
-    void allNotesOff (int, MidiEventQueue&) noexcept {}
+    /** Sets the sample rate and resets the analysis. Not on the audio thread while a block runs. */
+    void prepare (double sampleRate);
 
+    /** Clears the analysis state. Notes still sounding are kept and ended at the
+        start of the next process() call, so a reset never leaves one hanging.
+    */
+    void reset() noexcept;
+
+    /** Analyses count samples of one mono channel and appends the generated
+        events, with offsets 0..count-1, to the queue. Audio thread.
+    */
+    void process (const float* samples, int count, MidiEventQueue& queue) noexcept;
+
+    /** Ends every held melody, chord and resonance note at the given offset, on
+        the channels they were started on, and centres the pitch bend. A sounding
+        beatbox note is not touched. Audio thread.
+    */
+    void allNotesOff (int offset, MidiEventQueue& queue) noexcept;
+
+    /** The analysis rate: the sample rate divided by the decimation. */
+    double getDecimatedRate() const noexcept    { return decimatedRate; }
+
+    /** The Pearson correlation of the chroma rotated to root with a key profile,
+        0 when the rotated chroma has no variance.
+    */
+    static double pearsonCorrelation12 (const double* chroma, const std::array<double, 12>& profile, int root) noexcept;
+
+    //==============================================================================
     // Published values, written by the audio thread and polled by the editor.
     std::atomic<float> pitchHz { 0.0f }, noteFloat { 0.0f }, bendSemitones { 0.0f };
     std::atomic<float> padX { 0.5f }, padY { 0.5f };
@@ -26,21 +78,116 @@ public:
     std::atomic<bool> voiced { false }, keyMinor { false };
     std::atomic<float> keyConfidence { 0.0f };
     std::array<std::atomic<float>, 5> vowelWeights {};
-    std::array<std::atomic<uint32_t>, 4> heldNotes {};
+    std::array<std::atomic<uint32_t>, 4> heldNotes {};   // bit n & 31 of word n >> 5: note n sounds
 
-    // Capture exchange with the TASTE TEST.
+    //==============================================================================
+    // Capture exchange with the TASTE TEST: -1 none, 0 room tone, 1..5 vowels A E I O U,
+    // 6..8 kick, snare, hi-hat.
     std::atomic<int32_t> captureMode { -1 };
     std::atomic<float> captureA { 0.0f }, captureB { 0.0f };
     std::atomic<int32_t> captureCount { 0 };
 
+    /** The capture mode that captureA, captureB and captureCount belong to; the
+        audio thread writes it after the values.
+    */
+    std::atomic<int32_t> captureValuesMode { -1 };
+
+    /** Message thread: starts measuring the given capture mode (-1 ends a capture). */
+    void setCaptureMode (int32_t newMode) noexcept;
+
+    /** Message thread: reads the measured values of the given capture mode.
+        Returns false, leaving the outputs untouched, while the values still
+        belong to another mode (the audio thread has not yet seen the change).
+    */
+    bool readCapture (int32_t forMode, float& a, float& b, int32_t& count) const noexcept;
+
+    //==============================================================================
     // TWINDLE statistics: 0 off, 1 collecting, 2 freeze requested, 3 frozen.
+    // The plain counters belong to the audio thread while statsState is 1 or 2;
+    // the message thread reads them only after it has seen 3, or after writing 0.
     std::atomic<int32_t> statsState { 0 };
+    std::array<int32_t, 100> voicedLevels {};       // 1 dB bins from -100 dB
+    std::array<int32_t, 100> unvoicedLevels {};
+    std::array<int32_t, 60> pitchDeviations {};     // 2-cent bins of the voice around the held note
+    int32_t noteChanges = 0;
+    std::atomic<int32_t> voicedFrames { 0 };
+    std::atomic<double> hopSeconds { 0.0058 };
 
     /** The sounding beatbox note, -1 for none. Audio thread only. */
     int32_t beatboxNote = -1;
 
 private:
-    double rate = 48000.0;
+    //==============================================================================
+    static constexpr int ringSize = 4096;
+    static constexpr int hopLength = 128;
+    static constexpr int formantOrder = 22;
+    static constexpr int formantFrameLength = 512;
+    static constexpr int maxScanPoints = 163;
+    static constexpr int maxPeaks = 64;
+
+    void classifyHit (int offset, MidiEventQueue& queue, int capture) noexcept;
+    void analyseFrame (int offset, MidiEventQueue& queue, bool beatboxActive, int capture) noexcept;
+    double estimatePitch (double& confidence) noexcept;
+    bool analyseFormants (double& f1Out, double& f2Out) noexcept;
+    void updateVowelControllers (int offset, MidiEventQueue& queue) noexcept;
+    void updateRunningKey() noexcept;
+    void trackNote (int offset, MidiEventQueue& queue, bool isVoiced, double note, double levelDb, double hop) noexcept;
+    void startNote (int offset, MidiEventQueue& queue, int note, int velocity) noexcept;
+    void publishCapture (double a, double b, int count, int forMode) noexcept;
+
+    bool holdsNotes() const noexcept;
+    bool isHeldElsewhere (int note) const noexcept;
+    void setHeldBit (int note) noexcept;
+    void clearHeldBit (int note) noexcept;
+
+    double calibratedFormant (bool second, int vowel) const noexcept;
+    double calibratedShare (bool highBand, int sound) const noexcept;
+
+    //==============================================================================
+    double rate = 48000.0, decimatedRate = 24000.0;
+    int32_t decimation = 2, decimationPhase = 0, hopPhase = 0, ringWrite = 0, frameCounter = 0;
+
+    Biquad antiAlias1, antiAlias2, inputHighPass, lowBand, highBand;
+    int32_t designedHighPass = -1;
+
+    // Envelope coefficients: level 4 / 80 ms, fast 0.5 / 15 ms, slow 30 / 150 ms.
+    double cLevelUp = 0.0, cLevelDown = 0.0, cFastUp = 0.0, cFastDown = 0.0, cSlowUp = 0.0, cSlowDown = 0.0;
+    double levelEnv = 0.0, fastEnv = 0.0, slowEnv = 0.0;
+    bool onset = false;
+    int32_t holdOff = 0, hitWindow = -1, noteOffCountdown = 0;
+    double hitLow = 0.0, hitHigh = 0.0, hitTotal = 0.0, hitPeak = 0.0;
+
+    std::vector<float> ring;
+    std::vector<double> pitchFrame, nsdf, formantFrame, hann, scanCos, scanSin;
+    std::vector<std::complex<double>> transform;
+    int32_t numScanPoints = 0;
+    Fft fft1024 { 10 }, fft2048 { 11 };
+
+    // Pitch and note history.
+    double lastVoicedNote = -1.0;
+    std::array<double, 3> noteHistory { -1.0, -1.0, -1.0 };
+    double silenceTime = 1.0;
+    std::array<double, 12> chroma {};
+    double smoothedF1 = 0.0, smoothedF2 = 0.0;
+    int32_t lastPadX = -1, lastPadY = -1, lastEnvCc = -1;
+    std::array<int32_t, 5> lastVowelCc { -1, -1, -1, -1, -1 };
+
+    // Note tracker. The held notes remember the channel they were started on.
+    int32_t pendingNote = -1;
+    double pendingTime = 0.0, pendingPeak = -180.0;
+    int32_t trackedNote = -1;
+    std::array<int32_t, maxChordNotes> melodyNotes {};
+    std::array<int32_t, 5> resonanceNotes {};
+    int32_t melodyCount = 0, resonanceCount = 0;
+    int32_t noteChannel = 0;
+    double smoothedBend = 0.0;
+    bool snapOn = false;
+    int32_t lastBendMelody = -1, lastBendResonance = -1;
+    bool releasePending = false, wasBeatboxActive = false;
+
+    // Capture.
+    int32_t lastCaptureMode = -2, captureCounter = 0;
+    double captureSumA = 0.0, captureSumB = 0.0;
 };
 
 } // namespace skerrow
