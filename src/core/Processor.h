@@ -107,6 +107,12 @@ public:
     static void writeChunkOutput (juce::AudioBuffer<float>& buffer, int numOutputs, int start, int length,
                                   const float* voice, float voiceGain, const juce::AudioBuffer<float>& mix) noexcept;
 
+    // TWINDLE (ProcessorTwindle.cpp); message thread
+    void startTwindleListening();
+    void stopTwindleListening();
+    double getTwindleHeardSeconds() const;
+    juce::String twindle();
+
     /** The raw value of a parameter, or a fallback when the id is unknown. */
     float rawValue (const char* paramId, float fallback = 0.0f) const noexcept;
 

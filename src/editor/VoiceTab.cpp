@@ -16,17 +16,6 @@ namespace
 {
     constexpr double twindleHeardTarget = 6.0;     // seconds of singing
     constexpr double twindleTimeLimit = 20.0;      // seconds since the press
-
-    // TEMPORARY until the Processor's TWINDLE operations are merged.
-    void startListening (Processor& p)          { p.engine.statsState = 1; p.twindleListening = true; }
-    void stopListening (Processor& p)           { p.twindleListening = false; p.engine.statsState = 0; }
-    double heardSeconds (Processor&)            { return 0.0; }
-    juce::String runTwindle (Processor& p)      { stopListening (p); return {}; }
-    double decimatedRate (Processor& p)
-    {
-        const double rate = p.getSampleRate() > 0.0 ? p.getSampleRate() : 48000.0;
-        return rate / std::max (1, juce::roundToInt (rate / 22050.0));
-    }
 }
 
 //==============================================================================
@@ -301,14 +290,14 @@ void VoiceTab::toggleTwindle()
 {
     if (processor.twindleListening.load())
     {
-        stopListening (processor);
+        processor.stopTwindleListening();
         twindleButton.listening = false;
         twindleButton.progress = 0.0f;
         setActionStatus ("TWINDLE cancelled.");
     }
     else
     {
-        startListening (processor);
+        processor.startTwindleListening();
         twindleButton.startMs = clock();
         twindleButton.listening = true;
         setActionStatus ("TWINDLE is listening: sing a phrase or two (about 6 seconds of singing).");
@@ -336,7 +325,7 @@ void VoiceTab::toggleRecording()
 void VoiceTab::saveTake()
 {
     const int divisions = takeGridDivisions (juce::roundToInt (raw ("takeQuant")));
-    const double latency = takeLatencySeconds (raw ("response") > 0.5f, decimatedRate (processor),
+    const double latency = takeLatencySeconds (raw ("response") > 0.5f, processor.engine.getDecimatedRate(),
                                                raw ("ghost", 35.0f));
     const auto result = saveTakeFile (take, latency, processor.hostBpm.load(), divisions,
                                       juce::Time::getCurrentTime());
@@ -406,7 +395,7 @@ void VoiceTab::timerCallback()
 
     if (twindleButton.listening)
     {
-        const double heard = heardSeconds (processor);
+        const double heard = processor.getTwindleHeardSeconds();
         twindleButton.progress = (float) juce::jlimit (0.0, 1.0, heard / twindleHeardTarget);
         const double elapsed = (now - twindleButton.startMs) / 1000.0;
         twindleButton.repaint();
@@ -415,7 +404,7 @@ void VoiceTab::timerCallback()
         {
             twindleButton.listening = false;
             twindleButton.progress = 0.0f;
-            setActionStatus (runTwindle (processor));
+            setActionStatus (processor.twindle());
             repaint();
         }
     }

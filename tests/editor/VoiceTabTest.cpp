@@ -21,6 +21,10 @@ protected:
     void SetUp() override
     {
         clearTakes();
+        // Only the test's own messages reach the take: no loudness controller in silence.
+        for (auto* id : { "ccEnv", "ccX", "ccY", "ccVowel" })
+            test::setPlain (processor, id, 0.0f);
+
         processor.prepareToPlay (48000.0, 480);
         page = std::make_unique<VoiceTab> (processor);
         page->clock = [this] { return nowMs; };
@@ -297,6 +301,33 @@ TEST_F (VoiceTabTest, TwindleEndsAfterTwentySecondsWithWhateverWasHeard)
     EXPECT_FALSE (processor.twindleListening.load());
     EXPECT_EQ (page->twindleButton.progress, 0.0f);
     EXPECT_NE (page->getStatus(), "TWINDLE is listening: sing a phrase or two (about 6 seconds of singing).");
+}
+
+TEST_F (VoiceTabTest, TwindleEndsAtSixSecondsOfSinging)
+{
+    click (page->twindleButton);
+    const double hop = processor.engine.hopSeconds.load();
+
+    processor.engine.voicedFrames = (int32_t) std::floor (3.0 / hop);
+    nowMs += 9000.0;
+    page->tick();
+    EXPECT_TRUE (page->twindleButton.listening);
+    EXPECT_NEAR (page->twindleButton.progress, 0.5f, 0.01f);
+
+    processor.engine.voicedFrames = (int32_t) std::ceil (6.0 / hop);
+    nowMs += 33.0;
+    page->tick();
+    EXPECT_FALSE (page->twindleButton.listening);
+    EXPECT_EQ (page->twindleButton.progress, 0.0f);
+    EXPECT_FALSE (processor.twindleListening.load());
+
+    // No audio thread answers here, so TWINDLE reports its error text, which stays readable.
+    const auto report = page->getStatus();
+    EXPECT_TRUE (report.isNotEmpty());
+    EXPECT_NE (report, "TWINDLE is listening: sing a phrase or two (about 6 seconds of singing).");
+    nowMs += 2000.0;
+    page->tick();
+    EXPECT_EQ (page->getStatus(), report);
 }
 
 //==============================================================================
