@@ -12,6 +12,7 @@ DragChip::DragChip()
 {
     setTitle ("Drag the cleaned MIDI take into your DAW");
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setRepaintsOnMouseActivity (true);   // the pill lights while the mouse is over it
 
     performDrag = [] (const juce::StringArray& items, juce::Component* source, std::function<void()> done)
     {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "core/Processor.h"
 #include "core/TakeFile.h"
 #include "editor/Editor.h"
