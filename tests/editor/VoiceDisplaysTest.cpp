@@ -173,5 +173,39 @@ TEST (VoiceDisplays, CompassLightsOnlyTheCurrentNote)
     EXPECT_FALSE (near (segmentColour (playing, 4), Palette::pink, 8));
 }
 
+TEST (VoiceDisplays, CompassFollowsTheParametersRawValues)
+{
+    Processor p;
+    PitchCompass compass (p);
+    compass.setBounds (0, 0, 288, 268);
+    const float r = (268.0f - 16.0f) / 2.0f, cx = (288.0f - 16.0f) / 2.0f + 8.0f, cy = r + 8.0f;
+    auto at = [&] (const juce::Image& image, float turn, float radius)
+    {
+        const float a = turn * juce::MathConstants<float>::twoPi;
+        return image.getPixelAt ((int) (cx + std::sin (a) * radius * r), (int) (cy - std::cos (a) * radius * r));
+    };
+
+    // The audio thread's copy still says C major; the parameters say D major.
+    p.engine.root = 0;
+    p.engine.scale = 0;
+    setParameterPlain (p.parameters, "root", 2.0f);
+    setParameterPlain (p.parameters, "scale", 0.0f);
+    const auto dMajor = render (compass);
+    EXPECT_TRUE (near (at (dMajor, 1.0f / 12.0f + 0.01f, 0.76f), accentColours[1].withAlpha ((juce::uint8) 0x52), 10));   // C#
+    EXPECT_TRUE (near (at (dMajor, 0.01f, 0.76f), Palette::slate, 10));                                                   // C
+
+    // The snap zone shows round the note in Snap mode only.
+    p.engine.currentNote = 62;
+    p.engine.voiced = false;
+    setParameterPlain (p.parameters, "bend", 1.0f);
+    EXPECT_TRUE (near (at (render (compass), 2.0f / 12.0f, 0.6f), Palette::yellow.withAlpha ((juce::uint8) 0xCC), 10));
+
+    for (float mode : { 0.0f, 2.0f })
+    {
+        setParameterPlain (p.parameters, "bend", mode);
+        EXPECT_EQ (at (render (compass), 2.0f / 12.0f, 0.6f).getAlpha(), 0) << mode;
+    }
+}
+
 } // namespace
 } // namespace skerrow::ui
