@@ -2,6 +2,8 @@
 
 #include "support/ProcessorHarness.h"
 
+#include <thread>
+
 using namespace skerrow;
 using namespace skerrow::test;
 
@@ -313,4 +315,59 @@ TEST (Snapshots, CalibrationReachesTheEngineEveryBlock)
     EXPECT_EQ (p.engine.f1[2], 321.0f);
     EXPECT_EQ (p.engine.high[0], 0.07f);
     EXPECT_EQ (p.engine.f2, Calibration().f2);
+}
+
+//==============================================================================
+TEST (Exchanges, MessagesCrossBothFifosBetweenRealThreadsInOrder)
+{
+    Processor p;
+    p.prepareToPlay (48000.0, 64);
+    p.setTakeRecording (true);
+
+    constexpr int total = 10000;   // fewer than the take FIFO holds
+    std::atomic<bool> stop { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+
+        while (! stop.load())
+        {
+            buffer.clear();
+            midi.clear();
+            p.processBlock (buffer, midi);
+        }
+    });
+
+    std::vector<TakeEvent> take;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    for (int i = 0; i < total && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        if (p.uiMidiFifo.push (testCc, i & 0x7f, i >> 7))
+            ++i;
+        else
+            p.drainTake (take);
+    }
+
+    while (marked (take).size() < (size_t) total && juce::Time::getMillisecondCounter() < deadline)
+        p.drainTake (take);
+
+    stop = true;
+    audio.join();
+    p.drainTake (take);
+
+    const auto events = marked (take);
+    ASSERT_EQ (events.size(), (size_t) total);
+
+    for (int i = 0; i < total; ++i)
+    {
+        ASSERT_EQ ((int) events[(size_t) i].data1 | ((int) events[(size_t) i].data2 << 7), i);
+
+        if (i > 0)
+        {
+            ASSERT_GE (events[(size_t) i].seconds, events[(size_t) i - 1].seconds);
+        }
+    }
 }

@@ -3,16 +3,21 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitisers own operator new and malloc; the counting tests only make
+// their claim in the plain optimised build.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define SKERROW_COUNT_ALLOCATIONS 0
+#else
+ #define SKERROW_COUNT_ALLOCATIONS 1
+#endif
+
 namespace skerrow::test
 {
 std::atomic<bool> AllocationCounter::armed { false };
 std::atomic<long> AllocationCounter::count { 0 };
 }
 
-#if ! defined (__SANITIZE_ADDRESS__)
-// AddressSanitizer owns operator new and malloc in the sanitised build; the
-// counting tests only make their claim in the optimised build.
-
+#if SKERROW_COUNT_ALLOCATIONS
 // JUCE's containers and buffers allocate through malloc and realloc, not
 // operator new, so those are counted too (glibc's own entry points do the work).
 extern "C" void* __libc_malloc (std::size_t);
@@ -50,13 +55,9 @@ void operator delete[] (void* p, std::size_t) noexcept                 { std::fr
 
 namespace skerrow::test
 {
-/** True when this binary counts allocations (not under AddressSanitizer). */
+/** True when this binary counts allocations (not under a sanitiser). */
 bool allocationCountingAvailable()
 {
-   #if defined (__SANITIZE_ADDRESS__)
-    return false;
-   #else
-    return true;
-   #endif
+    return SKERROW_COUNT_ALLOCATIONS != 0;
 }
 }
