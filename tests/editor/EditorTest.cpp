@@ -8,6 +8,7 @@
 #include "editor/TovelLook.h"
 #include "platform/PlatformFolders.h"
 #include "EditorTestSupport.h"
+#include "support/Rendering.h"
 
 namespace skerrow::ui
 {
@@ -47,19 +48,6 @@ protected:
     TasteTest* overlay() const      { return dynamic_cast<TasteTest*> (editor->getOverlay()); }
 
     juce::Image snapshot (juce::Rectangle<int> area) const      { return editor->createComponentSnapshot (area); }
-
-    static bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 
     Processor processor;
     std::unique_ptr<Editor> editor = std::make_unique<Editor> (processor);
@@ -154,7 +142,7 @@ TEST_F (EditorTest, ProgramArrowsStepThroughTheSevenPrograms)
         EXPECT_FLOAT_EQ (processor.rawValue ("glide"), row.glide);
 
         // The name under the arrows is the new program's at once.
-        EXPECT_FALSE (sameImage (nameBefore, snapshot (editor->getProgramNameArea()))) << c.start << c.arrow;
+        EXPECT_FALSE (test::samePixels (nameBefore, snapshot (editor->getProgramNameArea()))) << c.start << c.arrow;
     }
 }
 
@@ -249,15 +237,20 @@ TEST_F (EditorTest, BackgroundIsRenderedOncePerSize)
     EXPECT_EQ (editor->getBackground().image.getPixelData(), first.getPixelData());
 }
 
-TEST_F (EditorTest, GlowTracesStandStillWithAnimationOff)
+TEST_F (EditorTest, GlowDotsTravelOnlyWhileTheDesktopAnimates)
 {
-    platform::setClientAreaAnimationOverride (0);
+    const struct { int setting; bool moves; } cases[] { { 0, false }, { 1, true } };
 
-    const auto before = snapshot (editor->getLocalBounds());
-    for (int i = 0; i < 5; ++i)
-        editor->timerCallback();
+    for (const auto& c : cases)
+    {
+        platform::setClientAreaAnimationOverride (c.setting);
 
-    EXPECT_TRUE (sameImage (before, snapshot (editor->getLocalBounds())));
+        const auto before = snapshot (editor->getLocalBounds());
+        for (int i = 0; i < 5; ++i)
+            editor->timerCallback();
+
+        EXPECT_EQ (test::samePixels (before, snapshot (editor->getLocalBounds())), ! c.moves) << c.setting;
+    }
 }
 
 //==============================================================================
@@ -345,6 +338,7 @@ TEST_F (EditorOnScreenTest, FocusRingIsDrawnThreePixelsOutsideTheFocusedButton)
 
     ASSERT_TRUE (focus (next));
     const auto image = snapshot (editor->getLocalBounds());
+    test::writeArtefact (image, "editor-focus-ring.png");
 
     EXPECT_EQ (image.getPixelAt (p.x, p.y), Palette::yellow);
     EXPECT_NE (without, Palette::yellow);
@@ -358,17 +352,7 @@ TEST_F (EditorTest, ScreenshotOfTheWholeEditor)
     const auto image = snapshot (editor->getLocalBounds());
     ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1000, 720));
 
-    const auto dir = juce::File (SKERROW_TEST_ARTEFACTS);
-    ASSERT_TRUE (dir.createDirectory());
-    const auto file = dir.getChildFile ("editor.png");
-    file.deleteFile();
-
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-
+    const auto file = test::writeArtefact (image, "editor.png");
     EXPECT_GT (file.getSize(), 0);
 
     // The program name is drawn in cream inside its area.

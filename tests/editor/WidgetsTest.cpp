@@ -5,6 +5,7 @@
 #include "editor/Widgets.h"
 #include "engines/SoundBank.h"
 #include "EditorTestSupport.h"
+#include "support/Rendering.h"
 
 #include <thread>
 
@@ -345,22 +346,13 @@ TEST_F (WidgetsTest, KnobDrawsTheCurrentValueText)
     knob.setSize (96, 132);
 
     auto valueRow = [&knob] { return knob.createComponentSnapshot ({ 0, 116, 96, 16 }); };
-    auto sameImage = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    };
 
     setParameterPlain (state, "snap", 10.0f);
     const auto before = valueRow();
     setParameterPlain (state, "snap", 90.0f);
     const auto after = valueRow();
 
-    EXPECT_FALSE (sameImage (before, after));
+    EXPECT_FALSE (test::samePixels (before, after));
 }
 
 TEST_F (WidgetsTest, DestroyedWidgetsGetNoCallbacks)
