@@ -60,8 +60,18 @@ VoiceEngine::VoiceEngine()
       hann ((size_t) formantFrameLength),
       scanCos ((size_t) (maxScanPoints * (formantOrder + 1))),
       scanSin ((size_t) (maxScanPoints * (formantOrder + 1))),
-      transform (2048)
+      transform (2048),
+      splitTwiddles1024 (512),
+      splitTwiddles2048 (1024)
 {
+    for (auto* table : { &splitTwiddles1024, &splitTwiddles2048 })
+    {
+        const auto n = 2 * table->size();
+
+        for (size_t k = 0; k < table->size(); ++k)
+            (*table)[k] = std::polar (1.0, -2.0 * pi * (double) k / (double) n);
+    }
+
     for (auto& w : vowelWeights)
         w.store (0.2f);
 
@@ -576,8 +586,7 @@ double VoiceEngine::estimatePitch (double& confidence) noexcept
     confidence = 0.0;
 
     const int w = response ? 512 : 1024;
-    const int n = 2 * w;
-    const Fft& fft = response ? fft1024 : fft2048;
+    const Fft& fft = response ? fft512 : fft1024;
     double* x = pitchFrame.data();
 
     double energy = 0.0;
@@ -593,30 +602,74 @@ double VoiceEngine::estimatePitch (double& confidence) noexcept
     if (energy < 1.0e-10)
         return 0.0;
 
-    auto* t = transform.data();
+    // The zero-padded 2W-point autocorrelation through W-point transforms: the
+    // real frame is packed as W complex values, its spectrum untangled into the
+    // power spectrum, and that packed again for the inverse.
+    auto* z = reinterpret_cast<double*> (transform.data());
+    const auto* tw = reinterpret_cast<const double*> ((response ? splitTwiddles1024 : splitTwiddles2048).data());
 
     for (int k = 0; k < w; ++k)
-        t[k] = { x[k], 0.0 };
+        z[k] = x[k];
 
-    std::fill (t + w, t + n, std::complex<double> (0.0, 0.0));
-    fft.perform (t, false);
+    std::fill (z + w, z + 2 * w, 0.0);
+    fft.perform (transform.data(), false);
 
-    for (int k = 0; k < n; ++k)
-        t[k] = { t[k].real() * t[k].real() + t[k].imag() * t[k].imag(), 0.0 };
+    for (int k = 0; k <= w / 2; ++k)
+    {
+        const int m = (w - k) & (w - 1);
 
-    fft.perform (t, true);
+        // Bins k and k + W of the full transform from Z[k] and Z[W - k]; then
+        // the same for the mirror bin.
+        auto power = [&] (int bin, const double* zk, const double* zm, double& lower, double& upper)
+        {
+            const double er = 0.5 * (zk[0] + zm[0]), ei = 0.5 * (zk[1] - zm[1]);
+            const double orr = 0.5 * (zk[1] + zm[1]), oi = -0.5 * (zk[0] - zm[0]);
+            const double wr = tw[2 * bin], wi = tw[2 * bin + 1];
+            const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
+            lower = (er + tr) * (er + tr) + (ei + ti) * (ei + ti);
+            upper = (er - tr) * (er - tr) + (ei - ti) * (ei - ti);
+        };
+
+        auto pack = [&] (int bin, double lower, double upper, double* out)
+        {
+            // E = (P[k] + P[k + W]) / 2 and O = (P[k] - P[k + W]) conj(W^k) / 2; Y = E + i O.
+            const double e = 0.5 * (lower + upper), d = 0.5 * (lower - upper);
+            const double wr = tw[2 * bin], wi = tw[2 * bin + 1];
+            const double orr = d * wr, oi = -d * wi;
+            out[0] = e - oi;
+            out[1] = orr;
+        };
+
+        double zk[2] { z[2 * k], z[2 * k + 1] }, zm[2] { z[2 * m], z[2 * m + 1] };
+        double lowerK = 0.0, upperK = 0.0;
+        power (k, zk, zm, lowerK, upperK);
+
+        if (m != k)
+        {
+            double lowerM = 0.0, upperM = 0.0;
+            power (m, zm, zk, lowerM, upperM);
+            pack (m, lowerM, upperM, z + 2 * m);
+        }
+
+        pack (k, lowerK, upperK, z + 2 * k);
+    }
+
+    fft.perform (transform.data(), true);
+
+    // r[2n] and r[2n + 1] are the real and imaginary parts of the inverse, over W.
+    auto autocorrelation = [z, w] (int lag) { return z[lag] / w; };
 
     const int maxLag = std::min ((int) (decimatedRate / 50.0), w / 2);
     const int minLag = std::max ((int) (decimatedRate / 1500.0), 2);
     double* nd = nsdf.data();
 
     double m = 2.0 * energy;
-    nd[0] = m > 1.0e-12 ? 2.0 * (t[0].real() / n) / m : 0.0;
+    nd[0] = m > 1.0e-12 ? 2.0 * autocorrelation (0) / m : 0.0;
 
     for (int tau = 1; tau <= maxLag; ++tau)
     {
         m -= x[tau - 1] * x[tau - 1] + x[w - tau] * x[w - tau];
-        nd[tau] = m > 1.0e-12 ? 2.0 * (t[tau].real() / n) / m : 0.0;
+        nd[tau] = m > 1.0e-12 ? 2.0 * autocorrelation (tau) / m : 0.0;
     }
 
     // The lobe around lag 0 is skipped from lag 1, so a short period's own peak

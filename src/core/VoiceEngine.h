@@ -159,9 +159,9 @@ private:
 
     std::vector<float> ring;
     std::vector<double> pitchFrame, nsdf, formantFrame, hann, scanCos, scanSin;
-    std::vector<std::complex<double>> transform;
+    std::vector<std::complex<double>> transform, splitTwiddles1024, splitTwiddles2048;
     int32_t numScanPoints = 0;
-    Fft fft1024 { 10 }, fft2048 { 11 };
+    Fft fft512 { 9 }, fft1024 { 10 };
 
     // Pitch and note history.
     double lastVoicedNote = -1.0;

@@ -269,9 +269,13 @@ TEST_P (BendModes, SettledBendFollowsTheMode)
     EXPECT_EQ (resonanceCopy, c.expected != 8192);
 
     if (c.expected == 8192)
+    {
         for (const auto& e : run.events)
+        {
             if (e.isBend())
                 EXPECT_EQ (e.bendValue(), 8192);
+        }
+    }
 
     EXPECT_EQ (engine.bendSemitones.load(), 0.0f);
 }
