@@ -3,6 +3,7 @@
 #include "core/KeyDetector.h"
 #include "core/Processor.h"
 #include "core/Twindle.h"
+#include "core/VoiceEngine.h"
 #include "support/SungPhrase.h"
 
 #include <atomic>
@@ -216,6 +217,38 @@ INSTANTIATE_TEST_SUITE_P (Table, TwindleGhost, ::testing::Values (
     GhostCase { 10, 40.0 },     // 0.15 s a note: not below 0.15
     GhostCase { 11, 25.0 },     // 0.136 s a note
     GhostCase { 100, 25.0 }));
+
+//==============================================================================
+struct SensCase
+{
+    double p5;      // a bin centre; sets the gate to p5 - 6 (clamped)
+    double p95;     // a bin centre
+};
+
+class TwindleSensitivity : public ::testing::TestWithParam<SensCase> {};
+
+TEST_P (TwindleSensitivity, PutsTheLoudSingingAtVelocity119)
+{
+    const auto c = GetParam();
+    auto s = heardFor (2.0);
+    s.voicedLevels.fill (0);
+    s.voicedLevels[(size_t) (c.p5 + 100.0)] = 5;
+    s.voicedLevels[(size_t) (c.p95 + 100.0)] = 95;
+
+    const auto r = evaluateTwindle (s, aMinor, 0.0);
+    ASSERT_GT (r.sens, 0.0);
+    ASSERT_LT (r.sens, 100.0);
+    EXPECT_NEAR (velocityFromLevel (c.p95, r.gate, r.sens / 100.0), 119, 1) << "gate " << r.gate << " sens " << r.sens;
+}
+
+// Across the gate's range, with the loud end between 84 % and 97 % of the way
+// from the gate to -6 dB (outside that the sensitivity clamps at 0 or 1).
+INSTANTIATE_TEST_SUITE_P (Table, TwindleSensitivity, ::testing::Values (
+    SensCase { -66.5, -15.5 }, SensCase { -66.5, -9.5 },        // gate -72
+    SensCase { -54.5, -14.5 }, SensCase { -54.5, -8.5 },        // gate -60.5
+    SensCase { -42.5, -11.5 }, SensCase { -42.5, -7.5 },        // gate -48.5
+    SensCase { -30.5, -9.5 }, SensCase { -30.5, -7.5 },         // gate -36.5
+    SensCase { -17.5, -8.5 }, SensCase { -17.5, -6.5 }));       // gate -24
 
 //==============================================================================
 const char* const twindleParameters[] { "root", "scale", "a4", "gate", "sens", "snap", "stick", "ghost" };
