@@ -406,6 +406,20 @@ TEST (DragChip, FilesGoOutAsFileUrls)
 //==============================================================================
 TEST_F (VoiceTabTest, Screenshot)
 {
+    Editor editor (processor);
+    auto& voice = dynamic_cast<VoiceTab&> (editor.getPage (0));
+    voice.clock = [this] { return nowMs; };
+
+    // A take being recorded and saved so far: STOP, a lit chip and the save message.
+    click (voice.recButton);
+    block ({ { 0x90, 62, 100 } });
+    for (int i = 0; i < 20; ++i)
+        block();
+    block ({ { 0x80, 62, 0 } });
+    voice.tick();
+    click (voice.saveMidiButton);
+
+    // A sung D a little sharp, in D major.
     processor.engine.currentNote = 62;
     processor.engine.voiced = true;
     processor.engine.noteFloat = 62.2f;
@@ -422,20 +436,8 @@ TEST_F (VoiceTabTest, Screenshot)
     {
         processor.engine.padX = 0.3f + 0.02f * (float) i;
         processor.engine.padY = 0.4f + 0.01f * (float) i;
-        page->tick();
-    }
-
-    Editor editor (processor);
-    auto& voice = dynamic_cast<VoiceTab&> (editor.getPage (0));
-    voice.clock = [this] { return nowMs; };
-
-    for (int i = 0; i < 12; ++i)
-    {
-        processor.engine.padX = 0.3f + 0.02f * (float) i;
         voice.tick();
     }
-
-    voice.saveTake();   // an action's message in the status line
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), false, 1.0f);
     const auto dir = juce::File (SKERROW_TEST_ARTEFACTS);
@@ -446,9 +448,10 @@ TEST_F (VoiceTabTest, Screenshot)
     ASSERT_TRUE (out.openedOk());
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 
-    // The heard line and the pads are drawn where the layout puts them.
     EXPECT_EQ (image.getWidth(), 1000);
     EXPECT_EQ (image.getHeight(), 720);
+    EXPECT_EQ (voice.recButton.getButtonText(), "STOP");
+    EXPECT_TRUE (voice.dragChip.hasTake());
 }
 
 } // namespace
