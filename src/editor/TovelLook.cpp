@@ -8,6 +8,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <cmath>
+#include <limits>
 
 namespace skerrow::ui
 {
@@ -201,17 +202,18 @@ void TovelLook::drawLinearSlider (juce::Graphics& g, int x, int y, int width, in
 //==============================================================================
 int TovelLook::knobStripIndex (juce::Colour k) noexcept
 {
-    int best = 0;
-    float bestDistance = 0.0f;
+    // Whole channel steps keep the distances exact, so a colour halfway between two
+    // accents really ties and the earlier accent wins.
+    int best = 0, bestDistance = std::numeric_limits<int>::max();
 
     for (int i = 0; i < AccentColourTable::size(); ++i)
     {
         const auto c = accentColours[i];
-        const auto distance = std::abs (k.getFloatRed() - c.getFloatRed())
-                            + std::abs (k.getFloatGreen() - c.getFloatGreen())
-                            + std::abs (k.getFloatBlue() - c.getFloatBlue());
+        const auto distance = std::abs ((int) k.getRed() - (int) c.getRed())
+                            + std::abs ((int) k.getGreen() - (int) c.getGreen())
+                            + std::abs ((int) k.getBlue() - (int) c.getBlue());
 
-        if (i == 0 || distance < bestDistance)
+        if (distance < bestDistance)
         {
             best = i;
             bestDistance = distance;
