@@ -72,16 +72,13 @@ VoiceEngine::VoiceEngine()
             (*table)[k] = std::polar (1.0, -2.0 * pi * (double) k / (double) n);
     }
 
-    for (auto& w : vowelWeights)
-        w.store (0.2f);
-
     for (int i = 0; i < formantFrameLength; ++i)
         hann[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * i / (formantFrameLength - 1));
 
     prepare (48000.0);
 }
 
-void VoiceEngine::prepare (double sampleRate)
+void VoiceEngine::prepare (double sampleRate) noexcept
 {
     rate = (std::isfinite (sampleRate) && sampleRate >= 1000.0) ? sampleRate : 48000.0;
 
@@ -284,10 +281,18 @@ void VoiceEngine::process (const float* samples, int count, MidiEventQueue& queu
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if ((int) hp != designedHighPass && std::isfinite (hp))
+    if (samples == nullptr)
+        count = 0;
+
+    if (std::isfinite (hp))
     {
-        makeHighPass (inputHighPass, rate, std::clamp ((double) hp, 20.0, 0.45 * rate), 0.707);
-        designedHighPass = (int) hp;
+        const double cutoff = std::clamp ((double) hp, -1.0e6, 1.0e6);
+
+        if ((int) cutoff != designedHighPass)
+        {
+            makeHighPass (inputHighPass, rate, std::clamp (cutoff, 20.0, 0.45 * rate), 0.707);
+            designedHighPass = (int) cutoff;
+        }
     }
 
     const int capture = captureMode.load();

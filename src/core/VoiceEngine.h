@@ -35,16 +35,16 @@ int velocityFromLevel (const VoiceSettings& settings, double levelDb) noexcept;
     statistics.
 
     The settings (the VoiceSettings base) are written by the audio thread
-    before each block. prepare() sizes nothing that process() later grows:
-    process(), allNotesOff() and reset() never allocate or lock.
+    before each block. Every buffer is sized at construction, so process(),
+    allNotesOff() and reset() never allocate or lock.
 */
 class VoiceEngine  : public VoiceSettings
 {
 public:
     VoiceEngine();
 
-    /** Sets the sample rate and resets the analysis. Not on the audio thread while a block runs. */
-    void prepare (double sampleRate);
+    /** Sets the sample rate and resets the analysis; allocates nothing. Not while a block runs. */
+    void prepare (double sampleRate) noexcept;
 
     /** Clears the analysis state. Notes still sounding are kept and ended at the
         start of the next process() call, so a reset never leaves one hanging.

@@ -292,5 +292,31 @@ TEST (RunningKey, PearsonCorrelationOfRotatedChroma)
     EXPECT_EQ (VoiceEngine::pearsonCorrelation12 (chroma.data(), kkMajor, 3), 0.0);
 }
 
+// The input high-pass is designed at no less than 20 Hz, and only when the
+// integer part of its cutoff changes: the room-tone level shows which filter ran.
+TEST (InputHighPass, DesignedAtTwentyHertzAndWholeHertzSteps)
+{
+    const double rate = 48000.0;
+    std::vector<float> hum ((size_t) rate);
+
+    for (size_t i = 0; i < hum.size(); ++i)
+        hum[i] = (float) (0.1 * std::sin (2.0 * 3.14159265358979 * 45.0 * (double) i / rate));
+
+    auto roomLevel = [&] (float hpBefore, float hpAfter)
+    {
+        VoiceEngine engine;
+        engine.prepare (rate);
+        engine.setCaptureMode (0);
+        engine.hp = hpBefore;
+        test::runEngine (engine, hum, 480, [&] (int64_t start, VoiceEngine& e) { if (start >= 24000) e.hp = hpAfter; });
+        return engine.captureA.load();
+    };
+
+    EXPECT_EQ (roomLevel (5.0f, 5.0f), roomLevel (20.0f, 20.0f));
+    EXPECT_EQ (roomLevel (80.2f, 80.9f), roomLevel (80.2f, 80.2f));
+    EXPECT_NE (roomLevel (80.2f, 81.0f), roomLevel (80.2f, 80.2f));
+    EXPECT_LT (roomLevel (120.0f, 120.0f), roomLevel (20.0f, 20.0f) - 6.0f);
+}
+
 } // namespace
 } // namespace skerrow

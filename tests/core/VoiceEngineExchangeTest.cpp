@@ -321,7 +321,7 @@ TEST (Controllers, VowelControllersFollowThePad)
 }
 
 //==============================================================================
-// process() never allocates, with every feature of the engine at work.
+// process() never allocates, with every feature of the engine at work; nor do reset() and prepare().
 TEST (RealTime, ProcessAllocatesNothing)
 {
     if (! test::allocationCountingAvailable())
@@ -356,6 +356,9 @@ TEST (RealTime, ProcessAllocatesNothing)
         engine.allNotesOff (0, queue);
         engine.reset();
     }
+
+    engine.prepare (44100.0);      // a new rate reuses the buffers too
+    processAll (engine, signal, queue, 256);
 
     EXPECT_EQ (scope.allocations(), 0);
 }

@@ -271,10 +271,7 @@ TEST_P (BendModes, SettledBendFollowsTheMode)
     if (c.expected == 8192)
     {
         for (const auto& e : run.events)
-        {
-            if (e.isBend())
-                EXPECT_EQ (e.bendValue(), 8192);
-        }
+            EXPECT_TRUE (! e.isBend() || e.bendValue() == 8192) << e.bendValue();
     }
 
     EXPECT_EQ (engine.bendSemitones.load(), 0.0f);
@@ -418,6 +415,25 @@ TEST (Velocity, CurveThroughTheGateAndSensitivity)
     settings.gate = -48.0f;
     settings.sens = 0.5f;
     EXPECT_EQ (velocityFromLevel (settings, -27.0), 64);
+}
+
+// A second onset within the 60 ms hold-off makes no second hit.
+TEST (Beatbox, HitsWithinTheHoldOffCountOnce)
+{
+    const double rate = 48000.0;
+
+    for (auto [gap, hits] : { std::pair { 0.04, 1 }, std::pair { 0.2, 2 } })
+    {
+        VoiceEngine engine;
+        engine.prepare (rate);
+        engine.mode = 1;
+
+        SyntheticVoice voice (rate);
+        voice.levelDb (-30.0).silence (0.1).hit (test::Drum::hat, gap).levelDb (-10.0).hit (test::Drum::hat, 0.2);
+        const auto run = test::runEngine (engine, voice.render(), 512);
+
+        EXPECT_EQ ((int) run.noteOns().size(), hits) << "gap " << gap;
+    }
 }
 
 } // namespace
