@@ -7,6 +7,7 @@
 #include "support/SungPhrase.h"
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -292,10 +293,18 @@ std::vector<float> rawValues (Processor& p)
     return v;
 }
 
-/** Calls processBlock on its own thread with a looped signal, as a device would. */
+/** What the test's audio thread runs per block of 128 samples. */
+enum class Driver
+{
+    processBlock,           // the whole block processing
+    engineAndDetector       // only its voice analysis and TWINDLE feed, as processBlock calls them
+};
+
+/** Runs blocks on its own thread with a looped signal, as a device would. */
 struct AudioThread
 {
-    AudioThread (Processor& p, std::vector<float> input)  : processor (p), signal (std::move (input))
+    AudioThread (Processor& p, std::vector<float> input, Driver d)
+        : processor (p), signal (std::move (input)), driver (d)
     {
         processor.prepareToPlay (48000.0, 128);
         thread = std::thread ([this] { run(); });
@@ -311,6 +320,7 @@ struct AudioThread
     {
         juce::AudioBuffer<float> buffer (2, 128);
         juce::MidiBuffer midi;
+        MidiEventQueue events;
         size_t pos = 0;
 
         while (running)
@@ -320,18 +330,31 @@ struct AudioThread
                     buffer.setSample (c, i, signal[(pos + (size_t) i) % signal.size()]);
 
             pos = (pos + 128) % signal.size();
-            processor.processBlock (buffer, midi);
-            midi.clear();
+
+            if (driver == Driver::processBlock)
+            {
+                processor.processBlock (buffer, midi);
+                midi.clear();
+            }
+            else
+            {
+                events.clear();
+                processor.engine.process (buffer.getReadPointer (0), 128, events);
+
+                if (processor.twindleListening.load())
+                    processor.keyDetector->feed (buffer.getReadPointer (0), 128);
+            }
         }
     }
 
     Processor& processor;
     std::vector<float> signal;
+    const Driver driver;
     std::atomic<bool> running { true };
     std::thread thread;
 };
 
-/** True when this build's processBlock runs the voice engine's analysis frames. */
+/** True when the audio thread's blocks run the voice engine's analysis frames. */
 bool engineAnswersFreeze (Processor& p)
 {
     p.engine.statsState = 2;
@@ -389,12 +412,31 @@ TEST (TwindleHandshake, StartingClearsTheStatisticsAndStoppingEndsCollection)
     EXPECT_EQ (p.engine.statsState.load(), 0);
 }
 
-TEST (TwindleHandshake, WithAudioRunningSetsTheEightParametersInOrder)
+class TwindleWithAudio : public ::testing::TestWithParam<Driver>
 {
-    Processor p;
-    AudioThread audio (p, test::renderSungPhrase (48000.0, 432.0, 57, true));
+protected:
+    /** Starts the audio thread; false when this build's processBlock cannot answer yet. */
+    bool startAudio (std::vector<float> signal)
+    {
+        auto& p = processor;
+        audio = std::make_unique<AudioThread> (p, std::move (signal), GetParam());
 
-    if (! engineAnswersFreeze (p))
+        if (engineAnswersFreeze (p))
+            return true;
+
+        EXPECT_EQ (GetParam(), Driver::processBlock) << "the voice engine never answered the freeze";
+        return false;
+    }
+
+    Processor processor;
+    std::unique_ptr<AudioThread> audio;     // declared last: stops before the processor goes
+};
+
+TEST_P (TwindleWithAudio, SungPhraseSetsTheEightParametersInOrder)
+{
+    auto& p = processor;
+
+    if (! startAudio (test::renderSungPhrase (48000.0, 432.0, 57, true)))
         GTEST_SKIP() << noEngineReason;
 
     p.startTwindleListening();
@@ -428,12 +470,11 @@ TEST (TwindleHandshake, WithAudioRunningSetsTheEightParametersInOrder)
     EXPECT_EQ (p.engine.statsState.load(), 0);
 }
 
-TEST (TwindleHandshake, WithAudioButNoSingingSaysSoAndChangesNothing)
+TEST_P (TwindleWithAudio, NoSingingSaysSoAndChangesNothing)
 {
-    Processor p;
-    AudioThread audio (p, std::vector<float> (48000, 0.0f));
+    auto& p = processor;
 
-    if (! engineAnswersFreeze (p))
+    if (! startAudio (std::vector<float> (48000, 0.0f)))
         GTEST_SKIP() << noEngineReason;
 
     p.startTwindleListening();
@@ -453,10 +494,13 @@ TEST (TwindleHandshake, AFreezeAnsweredAfterTheTimeoutLeavesTheWordAtZero)
     EXPECT_EQ (p.twindle(), "TWINDLE needs the audio running (press play or open the app's input).");
 
     // Audio that starts only now must not turn the abandoned request into a stuck 3.
-    AudioThread audio (p, std::vector<float> (48000, 0.0f));
+    AudioThread audio (p, std::vector<float> (48000, 0.0f), Driver::engineAndDetector);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     EXPECT_EQ (p.engine.statsState.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Drivers, TwindleWithAudio, ::testing::Values (Driver::engineAndDetector, Driver::processBlock),
+                          [] (const auto& info) { return info.param == Driver::processBlock ? "processBlock" : "engineAndDetector"; });
 
 } // namespace
 } // namespace skerrow
