@@ -1,0 +1,335 @@
+#include "TakeCleaner.h"
+
+#include "core/Exchange.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace skerrow
+{
+
+namespace
+{
+    constexpr int ticksPerQuarter = 960;
+    constexpr int beatboxChannel = 9;   // MIDI channel 10, 0-based
+    constexpr double openNoteTail = 0.05;
+
+    struct Note
+    {
+        double on = 0.0, off = 0.0;
+        bool open = true, ghost = false;
+        int channel = 0, number = 0, velocity = 0;
+        uint8_t offStatus = 0x80, offVelocity = 0;   // as recorded; a note we close gets a plain note-off
+        size_t order = 0;
+        int onTick = 0, offTick = 0;
+
+        int key() const noexcept    { return channel << 7 | number; }
+    };
+
+    struct Other
+    {
+        double time = 0.0;
+        uint8_t bytes[3] {};
+        size_t order = 0;
+    };
+
+    struct Entry
+    {
+        int tick = 0;
+        int rank = 0;       // note-offs first at a tick, so a repeated key closes before it restarts
+        size_t order = 0;
+        juce::MidiMessage message;
+    };
+
+    double finiteOr (double v, double fallback) noexcept
+    {
+        return std::isfinite (v) ? v : fallback;
+    }
+
+    int toTick (double seconds, double ticksPerSecond) noexcept
+    {
+        return (int) std::lround (seconds * ticksPerSecond);
+    }
+
+    /** Pairs each note-on with its note-off in recorded order. A note-on of a key that is
+        still sounding closes the older note at its own time; note-offs without a note-on
+        are dropped. */
+    void collect (const std::vector<TakeEvent>& events, double latency,
+                  std::vector<Note>& notes, std::vector<Other>& others)
+    {
+        std::array<int, 16 * 128> openIndex;
+        openIndex.fill (-1);
+
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            const auto& e = events[i];
+
+            if (e.status < 0x80 || e.status >= 0xF0)
+                continue;   // only channel messages are recorded
+
+            const double t = std::max (finiteOr (e.seconds, 0.0) - latency, 0.0);
+            const int type = e.status & 0xF0;
+            const int channel = e.status & 0x0F;
+            const int number = e.data1 & 0x7F;
+            const int velocity = e.data2 & 0x7F;
+            auto& open = openIndex[(size_t) (channel << 7 | number)];
+
+            if (type == 0x90 && velocity > 0)
+            {
+                if (open >= 0)
+                {
+                    notes[(size_t) open].off = t;
+                    notes[(size_t) open].open = false;
+                }
+
+                Note n;
+                n.on = t;
+                n.channel = channel;
+                n.number = number;
+                n.velocity = velocity;
+                n.offStatus = (uint8_t) (0x80 | channel);
+                n.order = i;
+                open = (int) notes.size();
+                notes.push_back (n);
+            }
+            else if (type == 0x80 || type == 0x90)
+            {
+                if (open >= 0)
+                {
+                    auto& n = notes[(size_t) open];
+                    n.off = t;
+                    n.open = false;
+                    n.offStatus = e.status;
+                    n.offVelocity = (uint8_t) velocity;
+                    open = -1;
+                }
+            }
+            else
+            {
+                Other o;
+                o.time = t;
+                o.bytes[0] = e.status;
+                o.bytes[1] = (uint8_t) number;
+                o.bytes[2] = (uint8_t) velocity;
+                o.order = i;
+                others.push_back (o);
+            }
+        }
+    }
+
+    /** Moves every note start to the nearest grid line and its note-off by the same amount. */
+    void quantise (std::vector<Note>& notes, double grid)
+    {
+        for (auto& n : notes)
+        {
+            const double q = grid * std::round (n.on / grid);
+            const double shift = q - n.on;
+            n.on = q;
+
+            if (! n.open)
+                n.off = std::max (n.off + shift, 0.0);
+        }
+    }
+
+    /** Visits the notes of each key in start order (recorded order among equal starts). */
+    template <typename Visit>
+    void forEachKeyRun (std::vector<Note>& notes, Visit&& visit)
+    {
+        std::vector<Note*> sorted;
+        sorted.reserve (notes.size());
+
+        for (auto& n : notes)
+            if (! n.ghost)
+                sorted.push_back (&n);
+
+        std::stable_sort (sorted.begin(), sorted.end(), [] (const Note* a, const Note* b)
+        {
+            if (a->key() != b->key())
+                return a->key() < b->key();
+
+            return a->on < b->on;
+        });
+
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+            Note* next = (i + 1 < sorted.size() && sorted[i + 1]->key() == sorted[i]->key())
+                            ? sorted[i + 1] : nullptr;
+            visit (*sorted[i], next);
+        }
+    }
+
+    void addThinned (std::vector<Other>& others, double ticksPerSecond,
+                     std::vector<Entry>& entries, double& latest)
+    {
+        std::stable_sort (others.begin(), others.end(),
+                          [] (const Other& a, const Other& b) { return a.time < b.time; });
+
+        std::array<int, 16> lastBend;
+        std::array<double, 16> lastBendTime;
+        lastBend.fill (-99999);
+        lastBendTime.fill (-1.0);
+        std::vector<int> lastCc (16 * 128, -99);
+        std::vector<double> lastCcTime (16 * 128, -1.0);
+
+        for (const auto& o : others)
+        {
+            const int type = o.bytes[0] & 0xF0;
+            const auto channel = (size_t) (o.bytes[0] & 0x0F);
+
+            if (type == 0xE0)
+            {
+                const int v = o.bytes[2] << 7 | o.bytes[1];
+
+                if (std::abs (v - lastBend[channel]) < 48 && o.time - lastBendTime[channel] < 0.008 && v != 8192)
+                    continue;
+
+                lastBend[channel] = v;
+                lastBendTime[channel] = o.time;
+            }
+            else if (type == 0xB0)
+            {
+                const auto slot = channel * 128 + o.bytes[1];
+
+                if (std::abs (o.bytes[2] - lastCc[slot]) < 2 && o.time - lastCcTime[slot] < 0.01)
+                    continue;
+
+                lastCc[slot] = o.bytes[2];
+                lastCcTime[slot] = o.time;
+            }
+
+            const int size = juce::MidiMessage::getMessageLengthFromFirstByte (o.bytes[0]);
+            entries.push_back ({ toTick (o.time, ticksPerSecond), 1, o.order,
+                                 juce::MidiMessage (o.bytes, size, 0.0) });
+            latest = std::max (latest, o.time);
+        }
+    }
+}
+
+//==============================================================================
+double takeTempoFor (double hostBpm) noexcept
+{
+    if (! std::isfinite (hostBpm) || hostBpm < 20.0)
+        return 120.0;
+
+    return std::min (hostBpm, 999.0);
+}
+
+juce::MidiFile cleanTake (const std::vector<TakeEvent>& events,
+                          double latencySeconds,
+                          double shortestNoteSeconds,
+                          double tempoBpm,
+                          int gridDivisions,
+                          int& keptNotes,
+                          int& ghostNotes)
+{
+    keptNotes = 0;
+    ghostNotes = 0;
+
+    const double tempo = takeTempoFor (tempoBpm);
+    const double ticksPerSecond = tempo / 60.0 * ticksPerQuarter;
+    const double latency = std::max (finiteOr (latencySeconds, 0.0), 0.0);
+    const double shortest = finiteOr (shortestNoteSeconds, 0.0);
+
+    std::vector<Note> notes;
+    std::vector<Other> others;
+    collect (events, latency, notes, others);
+
+    if (gridDivisions > 0)
+        quantise (notes, 60.0 / tempo * 4.0 / gridDivisions);
+
+    // A note of one key ends where the next one of that key starts, so quantised
+    // repeats never overlap.
+    forEachKeyRun (notes, [] (Note& n, Note* next)
+    {
+        if (next == nullptr)
+            return;
+
+        n.off = n.open ? next->on : std::min (n.off, next->on);
+        n.open = false;
+    });
+
+    for (auto& n : notes)
+    {
+        if (n.open)
+            continue;
+
+        const double length = n.off - n.on;
+        const bool tooShort = n.channel != beatboxChannel && length < shortest;
+        n.ghost = n.velocity < 10 || tooShort || length <= 0.0;
+    }
+
+    std::vector<Entry> entries;
+    double latest = 0.0;
+    addThinned (others, ticksPerSecond, entries, latest);
+
+    for (const auto& n : notes)
+        if (! n.ghost)
+            latest = std::max ({ latest, n.on, n.open ? n.on : n.off });
+
+    for (auto& n : notes)
+    {
+        if (n.ghost)
+            continue;
+
+        if (n.open)
+            n.off = latest + openNoteTail;
+
+        n.onTick = toTick (n.on, ticksPerSecond);
+        n.offTick = toTick (n.off, ticksPerSecond);
+    }
+
+    // In ticks: two notes of a key starting on one tick cannot both sound (the earlier is
+    // a ghost), and every note lasts at least one tick.
+    forEachKeyRun (notes, [] (Note& n, Note* next)
+    {
+        if (next != nullptr && next->onTick == n.onTick)
+        {
+            n.ghost = true;
+            return;
+        }
+
+        // Rounding keeps offTick <= next->onTick, which is above onTick.
+        n.offTick = std::max (n.offTick, n.onTick + 1);
+    });
+
+    for (const auto& n : notes)
+    {
+        if (n.ghost)
+        {
+            ++ghostNotes;
+            continue;
+        }
+
+        ++keptNotes;
+        entries.push_back ({ n.onTick, 1, n.order,
+                             juce::MidiMessage::noteOn (n.channel + 1, n.number, (juce::uint8) n.velocity) });
+        // Notes still held at the end close in key order, after every recorded note-off.
+        const auto offOrder = n.open ? events.size() + (size_t) n.key() : n.order;
+        entries.push_back ({ n.offTick, 0, offOrder,
+                             juce::MidiMessage (n.offStatus, n.number, n.offVelocity, 0.0) });
+    }
+
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+    {
+        if (a.tick != b.tick)   return a.tick < b.tick;
+        if (a.rank != b.rank)   return a.rank < b.rank;
+        return a.order < b.order;
+    });
+
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::lround (60000000.0 / tempo)), 0.0);
+
+    for (const auto& e : entries)
+        track.addEvent (e.message, (double) e.tick);
+
+    track.sort();
+    track.updateMatchedPairs();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.addTrack (track);
+    return file;
+}
+
+} // namespace skerrow

@@ -1,0 +1,396 @@
+#include "VoiceDisplays.h"
+
+#include "core/Parameters.h"
+#include "core/Processor.h"
+#include "editor/Palette.h"
+#include "kit/KitFonts.h"
+#include "kit/KitPainters.h"
+
+#include <cmath>
+
+namespace skerrow::ui
+{
+
+namespace
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    float rawOr (const std::atomic<float>* value, float fallback) noexcept
+    {
+        return value != nullptr ? value->load() : fallback;
+    }
+
+    juce::Point<float> onCircle (float cx, float cy, float radius, float angle) noexcept
+    {
+        return { cx + std::sin (angle) * radius, cy - std::cos (angle) * radius };
+    }
+
+    void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float from, float to, float width)
+    {
+        juce::Path arc;
+        arc.addCentredArc (cx, cy, radius, radius, 0.0f, from, to, true);
+        g.strokePath (arc, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    float mapFormant (float f, float low, float high) noexcept
+    {
+        if (std::isnan (f) || f <= 0.0f)
+            f = low;
+        else if (! std::isfinite (f))
+            f = high;
+
+        const float t = (std::log (f) - std::log (low)) / (std::log (high) - std::log (low));
+        return juce::jlimit (0.0f, 1.0f, t);
+    }
+}
+
+//==============================================================================
+int positiveModulo (int value, int divisor) noexcept
+{
+    const int m = value % divisor;
+    return m < 0 ? m + divisor : m;
+}
+
+SegmentTint compassSegmentTint (int k, int currentNote, int root, int scale) noexcept
+{
+    if (currentNote >= 0 && k == positiveModulo (currentNote, 12))
+        return SegmentTint::currentNote;
+
+    const int mask = scaleTable[(size_t) juce::jlimit (0, numScales - 1, scale)].mask;
+    const int relative = positiveModulo (k - root, 12);
+    return (mask >> relative) & 1 ? SegmentTint::inScale : SegmentTint::outside;
+}
+
+juce::String compassReadout (bool voiced, int currentNote, int octave, float noteFloat, float hz)
+{
+    if (! voiced || currentNote < 0 || ! std::isfinite (noteFloat))
+        return "sing or hum";
+
+    const int cents = (int) std::lround (((float) octave * 12.0f + noteFloat - (float) currentNote) * 100.0f);
+    return (cents >= 0 ? "+" : "") + juce::String (cents) + " cents  " + juce::String (hz) + " Hz";
+}
+
+juce::Point<float> vowelPadPlace (float f1, float f2) noexcept
+{
+    const float u = mapFormant (f1, 250.0f, 900.0f);
+    const float v = mapFormant (f2, 700.0f, 2600.0f);
+    return { 1.0f - v, u };
+}
+
+bool pianoStripKeyLit (const std::array<uint32_t, 4>& heldNotes, int note) noexcept
+{
+    if (note < 36 || note > 96)
+        return false;
+
+    return (heldNotes[(size_t) (note / 32)] >> (note % 32)) & 1u;
+}
+
+//==============================================================================
+PitchCompass::PitchCompass (Processor& p)
+    : processor (&p),
+      bendMode (p.parameters.getRawParameterValue ("bend")),
+      snap (p.parameters.getRawParameterValue ("snap")),
+      root (p.parameters.getRawParameterValue ("root")),
+      scale (p.parameters.getRawParameterValue ("scale")),
+      octave (p.parameters.getRawParameterValue ("octave"))
+{
+}
+
+void PitchCompass::paint (juce::Graphics& g)
+{
+    const auto& engine = processor->engine;
+    const int note = engine.currentNote.load();
+    const bool voiced = engine.voiced.load();
+    const float noteFloat = engine.noteFloat.load();
+    const float hz = engine.pitchHz.load();
+    const float bend = engine.bendSemitones.load();
+    const int rootIndex = (int) rawOr (root, 0.0f);
+    const int scaleIndex = (int) rawOr (scale, 0.0f);
+    const int octaveShift = (int) rawOr (octave, 0.0f);
+
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float r = std::min (std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f)) / 2.0f;
+    const float cx = std::max (0.0f, w - 16.0f) / 2.0f + 8.0f;
+    const float cy = std::max (0.0f, h - 16.0f) / 2.0f + 8.0f;
+    const auto square = juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r);
+    const float noteAngle = note >= 0 ? (float) positiveModulo (note, 12) / 12.0f * twoPi : 0.0f;
+
+    for (int k = 0; k < 12; ++k)
+    {
+        const auto tint = compassSegmentTint (k, note, rootIndex, scaleIndex);
+        juce::Path segment;
+        segment.addPieSegment (square, ((float) k - 0.5f) / 12.0f * twoPi + 0.02f,
+                               ((float) k + 0.5f) / 12.0f * twoPi - 0.02f, 0.68f);
+
+        g.setColour (tint == SegmentTint::currentNote ? Palette::pink
+                   : tint == SegmentTint::inScale     ? accentColours[k % 4].withAlpha ((juce::uint8) 0x52)
+                                                      : Palette::slate);
+        g.fillPath (segment);
+
+        if (tint == SegmentTint::currentNote)
+        {
+            g.setColour (Palette::pink.withAlpha ((juce::uint8) 0x59));
+            g.strokePath (segment, juce::PathStrokeType (6.0f));
+        }
+
+        const float a = (float) k / 12.0f * twoPi;
+        g.setColour (tint == SegmentTint::currentNote ? Palette::ink
+                   : tint == SegmentTint::inScale     ? Palette::cream
+                                                      : Palette::lavenderGrey.withAlpha ((juce::uint8) 0xBF));
+        g.setFont (morvel::blackFont (k == rootIndex ? 16.0f : 13.5f));
+        const auto label = onCircle (cx, cy, 0.84f * r, a);
+        g.drawText (editorNoteNames[k], juce::Rectangle<float> (label.x - 17.0f, label.y - 10.0f, 34.0f, 20.0f),
+                    juce::Justification::centred, false);
+    }
+
+    // The snap zone round the note, in Snap mode only.
+    if (note >= 0 && (int) rawOr (bendMode, 1.0f) == 1)
+    {
+        const float reach = rawOr (snap, 0.0f) / 100.0f / 12.0f * twoPi;
+        g.setColour (Palette::yellow.withAlpha ((juce::uint8) 0xCC));
+        strokeArc (g, cx, cy, 0.6f * r, noteAngle - reach, noteAngle + reach, 9.0f);
+    }
+
+    if (voiced && std::isfinite (noteFloat))
+    {
+        const float angle = std::fmod ((float) octaveShift * 12.0f + noteFloat, 12.0f) / 12.0f * twoPi;
+        const auto tip = onCircle (cx, cy, 0.62f * r, angle);
+        g.setColour (Palette::ink);
+        g.drawLine (cx, cy, tip.x, tip.y, 7.0f);
+        g.setColour (Palette::mint);
+        g.drawLine (cx, cy, tip.x, tip.y, 4.0f);
+        g.fillEllipse (tip.x - 6.0f, tip.y - 6.0f, 12.0f, 12.0f);
+
+        if (std::abs (bend) > 0.02f && note >= 0)
+        {
+            g.setColour (Palette::hotPink);
+            strokeArc (g, cx, cy, 0.52f * r, noteAngle, noteAngle + bend / 12.0f * twoPi, 5.0f);
+        }
+    }
+
+    // Hub.
+    const float d = 0.82f * r;
+    const auto hub = juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d);
+    g.setColour (Palette::black.withAlpha ((juce::uint8) 0x66));
+    g.fillEllipse (hub.translated (0.0f, 4.0f));
+    g.setGradientFill (juce::ColourGradient (Palette::slate.brighter (0.2f), hub.getTopLeft(),
+                                             juce::Colour (0xFF2A2631), hub.getBottomRight(), false));
+    g.fillEllipse (hub);
+    g.setColour (Palette::pink.withAlpha ((juce::uint8) 0xB2));
+    g.drawEllipse (hub, 2.0f);
+
+    g.setColour (Palette::cream);
+    g.setFont (morvel::blackFont (0.2f * r));
+    g.drawText (note >= 0 ? midiNoteName (note) : juce::String ("..."), hub.withHeight (0.65f * d),
+                juce::Justification::centredBottom, false);
+
+    g.setColour (Palette::lavenderGrey);
+    g.setFont (morvel::boldFont (12.5f));
+    const bool showCents = voiced && note >= 0;
+    const auto lower = juce::Rectangle<float> (hub.getX(), hub.getY() + 0.6f * d, d,
+                                               showCents ? std::max (0.0f, 0.4f * d - 0.12f * d) : 0.4f * d);
+    g.drawText (compassReadout (voiced, note, octaveShift, noteFloat, hz), lower,
+                juce::Justification::centredTop, false);
+}
+
+//==============================================================================
+VowelPad::VowelPad (Processor& p)
+    : processor (&p)
+{
+}
+
+void VowelPad::pushHistory (bool voiced, float x, float y) noexcept
+{
+    if (voiced)
+    {
+        history[(size_t) historyWriteIndex] = { x, y };
+        historyWriteIndex = (historyWriteIndex + 1) % historySize;
+        historyCount = std::min (historyCount + 1, historySize);
+    }
+    else
+    {
+        historyCount = std::max (historyCount - 1, 0);
+    }
+}
+
+juce::Point<float> VowelPad::getHistoryPoint (int k) const noexcept
+{
+    return history[(size_t) ((historyWriteIndex + 2 * historySize - 1 - k) % historySize)];
+}
+
+void VowelPad::paint (juce::Graphics& g)
+{
+    const float W = (float) std::max (0, getWidth() - 4);
+    const float H = (float) std::max (0, getHeight() - 4);
+
+    g.setColour (Palette::well);
+    g.fillRoundedRectangle (2.0f, 2.0f, W, H, 16.0f);
+
+    g.setColour (Palette::periwinkle.withAlpha ((juce::uint8) 0x1F));
+
+    for (int i = 1; i <= 3; ++i)
+    {
+        if (W - 6.0f > 10.0f)
+            g.fillRect (10.0f, (float) (int) ((float) i * H * 0.25f + 2.0f), W - 16.0f, 1.0f);
+
+        if (H - 6.0f > 10.0f)
+            g.fillRect ((float) (int) ((float) i * W * 0.25f + 2.0f), 10.0f, 1.0f, H - 16.0f);
+    }
+
+    const auto [f1, f2] = processor->getVowelFormants();
+    static const char* const letters[] = { "A", "E", "I", "O", "U" };
+
+    for (int j = 0; j < 5; ++j)
+    {
+        const float c = juce::jlimit (0.0f, 1.0f, processor->engine.vowelWeights[(size_t) j].load());
+        const float s = 14.0f * c + 26.0f;
+        const auto place = vowelPadPlace (f1[(size_t) j], f2[(size_t) j]);
+        const auto disc = juce::Rectangle<float> (s, s).withCentre ({ place.x * (W - 28.0f) + 16.0f,
+                                                                     place.y * (H - 28.0f) + 16.0f });
+        g.setColour (accentColours[j % 4].withAlpha (juce::jlimit (0.0f, 1.0f, 0.65f * c + 0.35f)));
+        g.fillEllipse (disc);
+        g.setColour (Palette::ink);
+        g.drawEllipse (disc, 2.0f);
+        g.setFont (morvel::blackFont (13.0f));
+        g.drawText (letters[j], disc, juce::Justification::centred, false);
+    }
+
+    for (int k = 0; k < historyCount; ++k)
+    {
+        const float fade = 1.0f - (float) k / (float) historySize;
+        const auto p = getHistoryPoint (k);
+        const float size = fade * 8.0f + 4.0f;
+        g.setColour (Palette::mint.withAlpha (fade * 0.8f));
+        g.fillEllipse (juce::Rectangle<float> (size, size).withCentre ({ (1.0f - p.x) * (W - 28.0f) + 16.0f,
+                                                                        p.y * (H - 28.0f) + 16.0f }));
+    }
+
+    const auto labels = juce::Rectangle<float> (12.0f, 6.0f, std::max (0.0f, W - 20.0f), std::max (0.0f, H - 8.0f));
+    g.setColour (Palette::lavenderGrey);
+    g.setFont (morvel::boldFont (11.5f));
+    g.drawText ("front", labels, juce::Justification::bottomLeft, false);
+    g.drawText ("back", labels, juce::Justification::bottomRight, false);
+    g.drawText ("closed", labels, juce::Justification::topLeft, false);
+}
+
+//==============================================================================
+PianoStrip::PianoStrip (Processor& p)
+    : processor (&p)
+{
+}
+
+void PianoStrip::paint (juce::Graphics& g)
+{
+    std::array<uint32_t, 4> held {};
+
+    for (size_t i = 0; i < held.size(); ++i)
+        held[i] = processor->engine.heldNotes[i].load();
+
+    const float h = (float) getHeight();
+    const float d = (float) getWidth() / 36.0f;
+    auto isBlack = [] (int n) { const int pc = n % 12; return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10; };
+
+    // White keys first, remembering where each one starts for the black keys above them.
+    std::array<float, 128> whiteLeft {};
+    float x = 0.0f;
+
+    for (int n = 36; n <= 96; ++n)
+    {
+        whiteLeft[(size_t) n] = x;
+
+        if (isBlack (n))
+            continue;
+
+        g.setColour (pianoStripKeyLit (held, n) ? Palette::pink : Palette::cream.withAlpha ((juce::uint8) 0xEB));
+        g.fillRoundedRectangle (x + 1.0f, 0.0f, d - 2.0f, h, 5.0f);
+
+        if (n % 12 == 0)
+        {
+            const float labelHeight = std::min (h, 14.0f);
+            g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x99));
+            g.setFont (morvel::boldFont (10.0f));
+            g.drawText (midiNoteName (n), juce::Rectangle<float> (x + 1.0f, h - labelHeight, d - 2.0f, labelHeight),
+                        juce::Justification::centred, false);
+        }
+
+        x += d;
+    }
+
+    for (int n = 37; n < 96; ++n)
+    {
+        if (! isBlack (n))
+            continue;
+
+        const float b = whiteLeft[(size_t) n + 1];
+        g.setColour (pianoStripKeyLit (held, n) ? Palette::hotPink : Palette::ink);
+        g.fillRoundedRectangle (b - 0.32f * d, 0.0f, 0.64f * d, 0.6f * h, 4.0f);
+    }
+}
+
+//==============================================================================
+BounceScope::BounceScope()
+    : juce::AudioVisualiserComponent (1)
+{
+    setBufferSize (512);
+    setSamplesPerBlock (64);
+    setRepaintRate (30);
+    setColours (Palette::well, Palette::pink);
+    setTitle ("Microphone waveform");
+}
+
+void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
+                                const juce::Range<float>* levels, int numLevels, int nextSample)
+{
+    if (numLevels <= 0)
+        return;
+
+    const int q = numLevels - 1 >= 2 ? numLevels - 1 : 1;
+    const float hh = area.getHeight() / 2.0f;
+    const float yc = area.getY() + hh;
+    auto xAt = [&] (int i) { return area.getX() + (float) i * area.getWidth() / (float) q; };
+    auto yOf = [&] (float v) { return yc - juce::jlimit (-1.0f, 1.0f, 2.5f * v) * hh; };
+
+    juce::Path band;
+
+    for (int i = 0; i < numLevels; ++i)
+    {
+        const auto& level = levels[(nextSample + i) % numLevels];
+
+        if (i == 0)
+            band.startNewSubPath (xAt (i), yOf (level.getEnd()));
+        else
+            band.lineTo (xAt (i), yOf (level.getEnd()));
+    }
+
+    for (int i = numLevels - 1; i >= 0; --i)
+        band.lineTo (xAt (i), yOf (levels[(nextSample + i) % numLevels].getStart()));
+
+    band.closeSubPath();
+
+    g.setColour (Palette::pink.withAlpha ((juce::uint8) 0x40));
+    g.strokePath (band, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setGradientFill (juce::ColourGradient (Palette::pink, area.getX(), yc, Palette::yellow, area.getRight(), yc, false));
+    g.fillPath (band);
+}
+
+//==============================================================================
+TwindleButton::TwindleButton()
+    : juce::Button ("TWINDLE")
+{
+    setButtonText ("TWINDLE");
+    setTitle ("TWINDLE: listen to your singing and set key, tuning, velocity and feel");
+}
+
+void TwindleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const float w = (float) std::max (0, getWidth() - 6);
+    const float h = (float) std::max (0, getHeight() - 8);
+    morvel::drawTwindleFace (g, { 3.0f, down ? 5.0f : 4.0f, w, h }, progress, listening || isEnabled(), highlighted);
+
+    g.setColour (Palette::ink);
+    g.setFont (morvel::blackFont (std::min (0.42f * h, 15.0f)));
+    g.drawText (listening ? "LISTENING..." : "TWINDLE", juce::Rectangle<float> (3.0f, 4.0f, w, h),
+                juce::Justification::centred, false);
+}
+
+} // namespace skerrow::ui

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+
+namespace skerrow
+{
+class Processor;
+}
+
+namespace skerrow::ui
+{
+
+//==============================================================================
+/** (value modulo divisor) in 0 .. divisor - 1, also for negative values. */
+int positiveModulo (int value, int divisor) noexcept;
+
+/** How a pitch compass segment is filled. */
+enum class SegmentTint
+{
+    currentNote,    // pink: the note playing now
+    inScale,        // the accent colour at low alpha
+    outside         // slate
+};
+
+/** The fill of segment k (pitch class 0..11) for the current note (-1 for none), the
+    root (0..11) and the scale index (clamped into the scale table). */
+SegmentTint compassSegmentTint (int k, int currentNote, int root, int scale) noexcept;
+
+/** The line under the compass hub: "+30 cents  440 Hz" while voiced with a current
+    note, else "sing or hum". */
+juce::String compassReadout (bool voiced, int currentNote, int octave, float noteFloat, float hz);
+
+/** Where a vowel of formants f1 and f2 sits on the pad, each 0..1: x 0 is front (high
+    F2, left), y 0 is closed (low F1, top). A formant that is not a finite positive
+    number counts as the end of its mapping (a missing one as the low end). */
+juce::Point<float> vowelPadPlace (float f1, float f2) noexcept;
+
+/** True when note n lies on the piano strip (36..96) and its bit is set in the
+    held-note bitmap. */
+bool pianoStripKeyLit (const std::array<uint32_t, 4>& heldNotes, int note) noexcept;
+
+//==============================================================================
+/** A twelve-segment dial: the sung pitch, the snapped note, its bend and the snap zone. */
+class PitchCompass  : public juce::Component
+{
+public:
+    explicit PitchCompass (Processor&);
+
+    void paint (juce::Graphics&) override;
+
+private:
+    Processor* processor;
+    std::atomic<float>* bendMode;
+    std::atomic<float>* snap;
+    std::atomic<float>* root;
+    std::atomic<float>* scale;
+    std::atomic<float>* octave;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchCompass)
+};
+
+//==============================================================================
+/** The five calibrated vowels and the live vowel position with a fading history. */
+class VowelPad  : public juce::Component
+{
+public:
+    static constexpr int historySize = 24;
+
+    explicit VowelPad (Processor&);
+
+    /** Adds the live position while voiced; drops the oldest point while not. */
+    void pushHistory (bool voiced, float x, float y) noexcept;
+
+    int getHistoryCount() const noexcept        { return historyCount; }
+
+    /** History point k, 0 the newest. */
+    juce::Point<float> getHistoryPoint (int k) const noexcept;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    Processor* processor;
+    std::array<juce::Point<float>, historySize> history {};
+    int historyWriteIndex = 0;
+    int historyCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VowelPad)
+};
+
+//==============================================================================
+/** Five octaves of keys (C1 to C6), lit by the notes playing. */
+class PianoStrip  : public juce::Component
+{
+public:
+    explicit PianoStrip (Processor&);
+
+    void paint (juce::Graphics&) override;
+
+private:
+    Processor* processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoStrip)
+};
+
+//==============================================================================
+/** The microphone waveform as a filled band between the level minima and maxima. */
+class BounceScope  : public juce::AudioVisualiserComponent
+{
+public:
+    BounceScope();
+
+    void paintChannel (juce::Graphics&, juce::Rectangle<float> bounds,
+                       const juce::Range<float>* levels, int numLevels, int nextSample) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BounceScope)
+};
+
+//==============================================================================
+/** The TWINDLE button: the kit's progress face and its text. */
+class TwindleButton  : public juce::Button
+{
+public:
+    TwindleButton();
+
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+    float progress = 0.0f;
+    bool listening = false;
+    double startMs = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TwindleButton)
+};
+
+} // namespace skerrow::ui
