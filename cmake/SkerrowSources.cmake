@@ -9,5 +9,5 @@ function(skerrow_add_sources target)
         "${PROJECT_SOURCE_DIR}/src/platform/*.cpp")
     target_sources(${target} PRIVATE ${shared_sources})
     # Warnings for our own code only; JUCE's module sources build in the same target.
-    set_source_files_properties(${shared_sources} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+    set_source_files_properties(${shared_sources} PROPERTIES COMPILE_OPTIONS "${SKERROW_OWN_CODE_OPTIONS}")
 endfunction()

@@ -156,7 +156,8 @@ public:
 
         while (! hasWindow (pid, title))
         {
-            if (juce::Time::getMillisecondCounter() > end)
+            // A program that died before showing its window will never show it.
+            if (juce::Time::getMillisecondCounter() > end || ::kill (pid, 0) != 0 || isZombie (pid))
                 return false;
 
             juce::Thread::sleep (50);
@@ -166,6 +167,13 @@ public:
     }
 
 private:
+    static bool isZombie (pid_t pid)
+    {
+        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trim();
+        return afterName.startsWithChar ('Z');
+    }
+
     static ::Display* connection()
     {
         static ::Display* shared = []
