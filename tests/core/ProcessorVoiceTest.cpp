@@ -32,6 +32,7 @@ struct Session
         : p (proc), signal (std::move (input)), channel (voiceChannel), buffer (2, maxBlock)
     {
         midi.ensureSize (32768);
+        nextHostMidi.ensureSize (4096);
         midiOut.reserve (16384);
         output.reserve (signal.size() + (size_t) rate * 4);
     }
@@ -39,8 +40,9 @@ struct Session
     bool finished() const noexcept  { return position >= (int64_t) signal.size(); }
 
     /** One block of the signal (silence past its end) through processBlock, or
-        through processBlockBypassed. With hostNotes, the block carries a host
-        note-on and note-off on MIDI channel 16, which must never come out.
+        through processBlockBypassed, with nextHostMidi as the host's MIDI. With
+        hostNotes, the block also carries a host note-on and note-off on MIDI
+        channel 16, which must never come out.
     */
     void block (int size, bool bypassed = false, bool hostNotes = false)
     {
@@ -58,6 +60,8 @@ struct Session
         }
 
         midi.clear();
+        midi.addEvents (nextHostMidi, 0, size, 0);
+        nextHostMidi.clear();
 
         if (hostNotes)
         {
@@ -115,6 +119,7 @@ struct Session
     int channel;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
+    juce::MidiBuffer nextHostMidi;  // host MIDI for the next block only
     int64_t position = 0;
     std::vector<TimedEvent> midiOut, lastBlock;
     std::vector<float> output;
@@ -337,6 +342,38 @@ TEST (ProcessorVoiceBypass, EndsAHeldSungNoteAndTheSynthDoesNotRingOn)
 
     EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.front();
     EXPECT_TRUE (ledger.sounding.empty());
+    EXPECT_TRUE (synthIsSilent (p.synth));
+    EXPECT_EQ (peak (session.output, session.output.size() - 24000, session.output.size()), 0.0f);
+}
+
+// A host note whose note-off arrives while the plug-in is bypassed must not
+// leave the synth sounding it once processing resumes.
+TEST (ProcessorVoiceBypass, AHostNoteEndedDuringTheBypassDoesNotRingOn)
+{
+    Processor p;
+    p.prepareToPlay (rate, 256);
+    setPlain (p, "synthVol", 0.0f);
+
+    Session session (p, {});
+
+    for (int i = 0; i < 20; ++i)
+    {
+        if (i == 0)
+            session.nextHostMidi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+
+        session.block (256);
+    }
+
+    ASSERT_GT (rms (session.output, session.output.size() - 256, session.output.size()), 0.01) << "the host note is not sounding";
+
+    // The host sends the note-off into the bypassed block.
+    session.nextHostMidi.addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+    session.block (256, true);
+    EXPECT_TRUE (session.lastBlock.empty());
+
+    for (int i = 0; i < 100; ++i)
+        session.block (480);
+
     EXPECT_TRUE (synthIsSilent (p.synth));
     EXPECT_EQ (peak (session.output, session.output.size() - 24000, session.output.size()), 0.0f);
 }
