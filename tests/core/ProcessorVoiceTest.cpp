@@ -425,11 +425,14 @@ TEST (ProcessorVoiceBypass, EndsASoundingBeatboxNoteOnce)
 // Random voiced and unvoiced phrases with the settings changed at random block
 // boundaries, even mid-note, random block sizes, bypassed blocks and new
 // preparations: every note-on at the MIDI output is ended on its own channel,
-// no note-off finds its note silent, and at the end nothing is held.
+// no note-off finds its note silent, and at the end nothing is held, neither
+// by the engine nor by the synth.
 TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHeld)
 {
-    // Channel 10 is the drums' own: melody there shares note numbers with the beatbox notes.
-    constexpr int channels[] { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15 };
+    // Channel 10 is the drums' own: melody there, or resonance notes from
+    // channel 9, share note numbers with a drum note still sounding after a
+    // change out of Beatbox mode.
+    constexpr int channels[] { 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15 };
 
     for (uint32_t seed = 1; seed <= 12; ++seed)
     {
@@ -473,7 +476,7 @@ TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHel
 
                 switch (pick (0, 6))
                 {
-                    case 0:  setPlain (p, "channel", (float) channels[(size_t) pick (0, 13)]); break;
+                    case 0:  setPlain (p, "channel", (float) channels[(size_t) pick (0, 12)]); break;
                     case 1:  setPlain (p, "mode", pick (0, 3) == 0 ? 1.0f : 0.0f); break;
                     case 2:  setPlain (p, "chordOn", plainOf (p, "chordOn") > 0.5f ? 0.0f : 1.0f);
                              setPlain (p, "chord", (float) pick (0, 13)); break;
@@ -508,6 +511,11 @@ TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHel
         NoteLedger ledger;
         ledger.add (session.midiOut);
 
+        // The synth heard the same endings: after its longest release it is silent.
+        for (int i = 0; i < 60; ++i)
+            session.block (480);
+
+        EXPECT_TRUE (synthIsSilent (p.synth));
         EXPECT_GT (changes, 10);
         EXPECT_FALSE (session.noteOns().empty());
         EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.front();
