@@ -589,34 +589,39 @@ INSTANTIATE_TEST_SUITE_P (Sources, ProcessorVoiceSynth, ::testing::Values (
 // Ending the capture brings the sound back.
 TEST (ProcessorVoiceCapture, SilencesEverySoundWhileTheNotesStillGoOut)
 {
-    Processor p;
-    p.prepareToPlay (rate, 256);
-    setEMinor (p);
-    setPlain (p, "voice", 100.0f);
-    setPlain (p, "source", 2.0f);
-    setPlain (p, "synthVol", 0.0f);
-    setPlain (p, "smpVol", 0.0f);
-    p.engine.setCaptureMode (0);
+    for (int mode : { 0, 1, 7 })       // room tone, vowel A, snare
+    {
+        SCOPED_TRACE ("capture mode " + std::to_string (mode));
+        Processor p;
+        p.prepareToPlay (rate, 256);
+        setEMinor (p);
+        setPlain (p, "voice", 100.0f);
+        setPlain (p, "source", 2.0f);
+        setPlain (p, "synthVol", 0.0f);
+        setPlain (p, "smpVol", 0.0f);
+        p.engine.setCaptureMode (mode);
 
-    Session session (p, eMinorPhrase());
-    session.playAll ({ 256 });
+        Session session (p, eMinorPhrase());
+        session.playAll ({ 256 });
 
-    EXPECT_EQ (peak (session.output, 0, session.output.size()), 0.0f);
-    EXPECT_EQ (session.noteOns().size(), 3u);
-    EXPECT_GT (p.engine.captureCount.load(), 0);
+        EXPECT_EQ (peak (session.output, 0, session.output.size()), 0.0f);
+        EXPECT_EQ (session.noteOns().size(), 3u);
+        EXPECT_GT (p.engine.captureCount.load(), 0);
 
-    p.engine.setCaptureMode (-1);
-    Session again (p, eMinorPhrase());
-    again.playAll ({ 256 });
+        p.engine.setCaptureMode (-1);
+        Session again (p, eMinorPhrase());
+        again.playAll ({ 256 });
 
-    EXPECT_GT (rms (again.output, (size_t) (0.3 * rate), (size_t) (0.55 * rate)), 0.05);
-    EXPECT_EQ (again.noteOns().size(), 3u);
+        EXPECT_GT (rms (again.output, (size_t) (0.3 * rate), (size_t) (0.55 * rate)), 0.05);
+        EXPECT_EQ (again.noteOns().size(), 3u);
+    }
 }
 
 //==============================================================================
 // The real engines at work, with chords, resonance notes, vowel controllers,
-// the synth sounding and blocks both below and above the prepared size: after
-// the first block, processBlock allocates nothing.
+// the synth sounding, host notes and blocks both below and above the prepared
+// size: after the first block, neither processBlock nor processBlockBypassed
+// allocates.
 TEST (ProcessorVoiceRealtime, ASungPhraseWithTheSynthAllocatesNothingAfterTheFirstBlock)
 {
     if (! allocationCountingAvailable())
@@ -638,9 +643,24 @@ TEST (ProcessorVoiceRealtime, ASungPhraseWithTheSynthAllocatesNothingAfterTheFir
     Session session (p, voice.render());
     session.block (512);
     session.countAllocations = true;
-    session.playAll ({ 512, 100, 1500, 64 }, true);
+    const int sizes[] { 512, 100, 1500, 64 };
+
+    int bypasses = 0;
+    bool heldAtBypass = false;
+
+    for (int i = 0; ! session.finished(); ++i)
+    {
+        // Two bypassed blocks in the middle of the first note end it and its chord.
+        const bool bypassed = session.position > (int64_t) (0.4 * rate) && bypasses < 2;
+
+        if (bypassed && bypasses++ == 0)
+            heldAtBypass = ! noNoteHeld (p.engine);
+
+        session.block (sizes[i % 4], bypassed, true);
+    }
 
     EXPECT_EQ (session.allocations, 0);
+    EXPECT_TRUE (heldAtBypass);
     EXPECT_GE (session.noteOns().size(), 3u);
     EXPECT_GT (peak (session.output, 0, session.output.size()), 0.05f);
 }
