@@ -203,6 +203,7 @@ std::vector<float> eMinorPhrase()
     return voice.render();
 }
 
+/** E natural minor, an octave up, on MIDI channel 5: the phrase gives 76, 72 and 83. */
 void setEMinor (Processor& p)
 {
     setPlain (p, "root", 4.0f);
