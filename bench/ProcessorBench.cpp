@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "SungPhrase.h"
 #include "core/Parameters.h"
 #include "core/Processor.h"
 
@@ -87,5 +88,39 @@ void BM_ProcessorBusyBlock (benchmark::State& state)
 }
 
 BENCHMARK (BM_ProcessorBusyBlock)->Arg (64)->Arg (128)->Arg (512);
+
+// The whole processBlock on a sung phrase played in a loop, the real voice
+// engine making its notes and the real synth playing them ("Tovel Synth" at
+// its default level), the voice echo off.
+void BM_ProcessorSungPhrase (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    const auto phrase = skerrow::bench::sungPhrase (48000.0);
+
+    skerrow::Processor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    size_t position = 0;
+
+    for (auto _ : state)
+    {
+        if (position + (size_t) blockSize > phrase.size())
+            position = 0;
+
+        buffer.copyFrom (0, 0, phrase.data() + position, blockSize);
+        buffer.copyFrom (1, 0, phrase.data() + position, blockSize);
+        midi.clear();
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        position += (size_t) blockSize;
+    }
+
+    reportRealtime (state, blockSize);
+}
+
+BENCHMARK (BM_ProcessorSungPhrase)->Arg (64)->Arg (128)->Arg (512);
 
 } // namespace

@@ -348,6 +348,20 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int c = getTotalNumInputChannels(); c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, buffer.getNumSamples());
 
+    // The host's note-offs of this block still reach the instruments, or a note
+    // they were playing would ring on after the bypass.
+    for (const auto metadata : midi)
+    {
+        if (metadata.numBytes != 3)
+            continue;
+
+        const auto* d = metadata.data;
+        const int type = d[0] & 0xf0;
+
+        if (type == 0x80 || (type == 0x90 && d[2] == 0) || (type == 0xB0 && (d[1] == 120 || d[1] == 123)))
+            pendingInstrumentEvents.push (0, d[0], d[1], d[2]);
+    }
+
     midi.clear();
     engineEvents.clear();
 
