@@ -159,6 +159,129 @@ TEST_F (HostTest, ProcessesABlock)
     p.releaseResources();
 }
 
+//==============================================================================
+// Each of these gets a fresh instance, so what earlier tests set does not leak in.
+std::unique_ptr<juce::AudioPluginInstance> freshInstance()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle().getFullPathName());
+
+    if (found.isEmpty())
+        return {};
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found.getFirst(), 48000.0, 512, error);
+
+    if (instance != nullptr)
+    {
+        instance->enableAllBuses();
+        instance->prepareToPlay (48000.0, 512);
+    }
+
+    return instance;
+}
+
+TEST (HostedPlugin, ASungToneComesOutAsMidiAndHostMidiDoesNot)
+{
+    auto p = freshInstance();
+    ASSERT_NE (p, nullptr);
+
+    // A 220 Hz tone with a few harmonics, like a sung "ah", for one second, then silence.
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    juce::AudioBuffer<float> buffer (2, block);
+    std::vector<juce::MidiMessage> out;
+    double phase = 0.0;
+
+    for (int b = 0; b < 200; ++b)
+    {
+        const bool singing = b < 94;
+
+        for (int i = 0; i < block; ++i)
+        {
+            float x = 0.0f;
+
+            if (singing)
+                for (int h = 1; h <= 5; ++h)
+                    x += 0.3f / (float) h * (float) std::sin (phase * h);
+
+            phase += juce::MathConstants<double>::twoPi * 220.0 / rate;
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (16, 100, (juce::uint8) 90), 10);
+        midi.addEvent (juce::MidiMessage::noteOff (16, 100), 400);
+        p->processBlock (buffer, midi);
+
+        for (const auto m : midi)
+            out.push_back (m.getMessage());
+    }
+
+    int noteOns = 0, noteOffs = 0;
+
+    for (auto& m : out)
+    {
+        EXPECT_NE (m.getChannel(), 16) << "host MIDI passed through: " << m.getDescription();
+
+        if (m.isNoteOn() && m.getChannel() == 1)
+        {
+            ++noteOns;
+            EXPECT_NEAR (m.getNoteNumber(), 57, 1) << m.getDescription();
+        }
+
+        if (m.isNoteOff() && m.getChannel() == 1)
+            ++noteOffs;
+    }
+
+    EXPECT_GE (noteOns, 1);
+    EXPECT_EQ (noteOns, noteOffs);
+    p->releaseResources();
+}
+
+TEST (HostedPlugin, AHostNoteIsHeardOnTheBuiltInSynth)
+{
+    auto p = freshInstance();
+    ASSERT_NE (p, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    double energy = 0.0;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+        p->processBlock (buffer, midi);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            energy += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+    }
+
+    EXPECT_GT (std::sqrt (energy / (20.0 * 512.0)), 0.01);
+    p->releaseResources();
+}
+
+TEST (HostedPlugin, OpensTheProductEditor)
+{
+    auto p = freshInstance();
+    ASSERT_NE (p, nullptr);
+    ASSERT_TRUE (p->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1000);
+    EXPECT_EQ (editor->getHeight(), 720);
+
+    editor.reset();
+    p->releaseResources();
+}
+
 } // namespace
 
 int main (int argc, char** argv)
