@@ -78,7 +78,9 @@ void KeyDetector::feed (const float* samples, int numSamples) noexcept
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const double y = antiAlias2.process (antiAlias1.process ((double) samples[i]));
+        // One non-finite sample would leave the filters NaN for the rest of the session.
+        const float in = samples[i];
+        const double y = antiAlias2.process (antiAlias1.process (std::isfinite (in) ? (double) in : 0.0));
 
         if (++decimationPhase < decimation)
             continue;
