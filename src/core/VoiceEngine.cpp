@@ -921,32 +921,7 @@ void VoiceEngine::updateVowelControllers (int offset, MidiEventQueue& queue) noe
 //==============================================================================
 double VoiceEngine::pearsonCorrelation12 (const double* values, const std::array<double, 12>& profile, int root) noexcept
 {
-    double meanX = 0.0, meanY = 0.0;
-
-    for (int k = 0; k < 12; ++k)
-    {
-        meanX += values[(root + k) % 12];
-        meanY += profile[(size_t) k];
-    }
-
-    meanX /= 12.0;
-    meanY /= 12.0;
-
-    double covariance = 0.0, varianceX = 0.0, varianceY = 0.0;
-
-    for (int k = 0; k < 12; ++k)
-    {
-        const double dx = values[(root + k) % 12] - meanX;
-        const double dy = profile[(size_t) k] - meanY;
-        covariance += dx * dy;
-        varianceX += dx * dx;
-        varianceY += dy * dy;
-    }
-
-    if (varianceX <= 1.0e-20 || varianceY <= 0.0)
-        return 0.0;
-
-    return covariance / std::sqrt (varianceX * varianceY);
+    return keyProfileCorrelation (values, profile, root);
 }
 
 void VoiceEngine::updateRunningKey() noexcept
