@@ -26,11 +26,6 @@ namespace
         return std::isfinite (x) ? (int) std::lround (std::clamp (x, -1.0e9, 1.0e9)) : 0;
     }
 
-    bool inScale (int note, int root, int mask) noexcept
-    {
-        return ((mask >> (((note - root) % 12 + 12) % 12)) & 1) != 0;
-    }
-
     double padCoordinate (double hz, double low, double high) noexcept
     {
         return std::clamp ((std::log (std::max (hz, 1.0e-9)) - std::log (low)) / (std::log (high) - std::log (low)), 0.0, 1.0);
@@ -992,9 +987,9 @@ void VoiceEngine::trackNote (int offset, MidiEventQueue& queue, bool isVoiced, d
     for (int d = 0; d <= 6; ++d)
     {
         const int up = rounded + d, down = rounded - d;
-        const bool upIn = inScale (up, root, mask);
+        const bool upIn = isInScale (up, root, mask);
 
-        if (inScale (down, root, mask))
+        if (isInScale (down, root, mask))
         {
             candidate = (upIn && std::abs (target - up) < std::abs (target - down)) ? up : down;
             break;

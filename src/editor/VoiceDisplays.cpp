@@ -1,5 +1,6 @@
 #include "VoiceDisplays.h"
 
+#include "core/ChordShapes.h"
 #include "core/Parameters.h"
 #include "core/Processor.h"
 #include "editor/Palette.h"
@@ -56,9 +57,7 @@ SegmentTint compassSegmentTint (int k, int currentNote, int root, int scale) noe
     if (currentNote >= 0 && k == positiveModulo (currentNote, 12))
         return SegmentTint::currentNote;
 
-    const int mask = scaleTable[(size_t) juce::jlimit (0, numScales - 1, scale)].mask;
-    const int relative = positiveModulo (k - root, 12);
-    return (mask >> relative) & 1 ? SegmentTint::inScale : SegmentTint::outside;
+    return isInScale (k, root, scaleMaskFor (scale)) ? SegmentTint::inScale : SegmentTint::outside;
 }
 
 juce::String compassReadout (bool voiced, int currentNote, int octave, float noteFloat, float hz)
