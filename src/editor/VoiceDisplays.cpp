@@ -16,11 +16,6 @@ namespace
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-    float rawOr (const std::atomic<float>* value, float fallback) noexcept
-    {
-        return value != nullptr ? value->load() : fallback;
-    }
-
     juce::Point<float> onCircle (float cx, float cy, float radius, float angle) noexcept
     {
         return { cx + std::sin (angle) * radius, cy - std::cos (angle) * radius };
@@ -103,9 +98,9 @@ void PitchCompass::paint (juce::Graphics& g)
     const float noteFloat = engine.noteFloat.load();
     const float hz = engine.pitchHz.load();
     const float bend = engine.bendSemitones.load();
-    const int rootIndex = (int) rawOr (root, 0.0f);
-    const int scaleIndex = (int) rawOr (scale, 0.0f);
-    const int octaveShift = (int) rawOr (octave, 0.0f);
+    const int rootIndex = (int) RawParameterValues::get (root, 0.0f);
+    const int scaleIndex = (int) RawParameterValues::get (scale, 0.0f);
+    const int octaveShift = (int) RawParameterValues::get (octave, 0.0f);
 
     const float w = (float) getWidth(), h = (float) getHeight();
     const float r = std::min (std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f)) / 2.0f;
@@ -143,9 +138,9 @@ void PitchCompass::paint (juce::Graphics& g)
     }
 
     // The snap zone round the note, in Snap mode only.
-    if (note >= 0 && (int) rawOr (bendMode, 1.0f) == 1)
+    if (note >= 0 && (int) RawParameterValues::get (bendMode, 1.0f) == 1)
     {
-        const float reach = rawOr (snap, 0.0f) / 100.0f / 12.0f * twoPi;
+        const float reach = RawParameterValues::get (snap, 0.0f) / 100.0f / 12.0f * twoPi;
         g.setColour (Palette::yellow.withAlpha ((juce::uint8) 0xCC));
         strokeArc (g, cx, cy, 0.6f * r, noteAngle - reach, noteAngle + reach, 9.0f);
     }

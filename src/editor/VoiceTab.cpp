@@ -123,10 +123,7 @@ VoiceTab::~VoiceTab()
 
 float VoiceTab::raw (const char* id, float fallback) const
 {
-    if (auto* v = processor.parameters.getRawParameterValue (id))
-        return v->load();
-
-    return fallback;
+    return processor.rawValue (id, fallback);
 }
 
 //==============================================================================
