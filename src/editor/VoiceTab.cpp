@@ -119,6 +119,13 @@ VoiceTab::VoiceTab (Processor& p)
 VoiceTab::~VoiceTab()
 {
     stopTimer();
+
+    // Only this page can finish or show them: a later page would start out of step.
+    if (processor.twindleListening.load())
+        processor.stopTwindleListening();
+
+    if (processor.takeRecording.load())
+        processor.setTakeRecording (false);
 }
 
 float VoiceTab::raw (const char* id, float fallback) const
