@@ -342,7 +342,8 @@ void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
     const float hh = area.getHeight() / 2.0f;
     const float yc = area.getY() + hh;
     auto xAt = [&] (int i) { return area.getX() + (float) i * area.getWidth() / (float) q; };
-    auto yOf = [&] (float v) { return yc - juce::jlimit (-1.0f, 1.0f, 2.5f * v) * hh; };
+    // A non-finite input sample draws as silence: NaN would pass the limit and bend the whole band.
+    auto yOf = [&] (float v) { return std::isfinite (v) ? yc - juce::jlimit (-1.0f, 1.0f, 2.5f * v) * hh : yc; };
 
     juce::Path band;
 
