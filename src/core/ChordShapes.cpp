@@ -9,12 +9,6 @@ namespace skerrow
 
 namespace
 {
-    bool inScale (int note, int root, int scaleMask) noexcept
-    {
-        const int pc = ((note - root) % 12 + 12) % 12;
-        return ((scaleMask >> pc) & 1) != 0;
-    }
-
     int sortUnique (std::array<int, maxChordNotes>& notes, int count) noexcept
     {
         std::sort (notes.begin(), notes.begin() + count);
@@ -27,13 +21,19 @@ int scaleMaskFor (int scaleIndex) noexcept
     return scaleTable[(size_t) std::clamp (scaleIndex, 0, numScales - 1)].mask;
 }
 
+bool isInScale (int note, int root, int scaleMask) noexcept
+{
+    const int pc = ((note - root) % 12 + 12) % 12;
+    return ((scaleMask >> pc) & 1) != 0;
+}
+
 int stepScaleDegrees (int note, int steps, int root, int scaleMask) noexcept
 {
     while (steps > 0 && note < 127)
     {
         ++note;
 
-        if (inScale (note, root, scaleMask))
+        if (isInScale (note, root, scaleMask))
             --steps;
     }
 
@@ -55,7 +55,7 @@ int buildChord (int note, int chordCode, int voicingCode, int root, int scaleMas
 
     auto addSteps = [&] (int numChordTones)
     {
-        if (! inScale (note, root, scaleMask))
+        if (! isInScale (note, root, scaleMask))
         {
             addInterval (0);
             addInterval (7);

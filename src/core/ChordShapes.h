@@ -11,6 +11,11 @@ constexpr int maxChordNotes = 6;
 /** The 12-bit pitch-class mask of a scaleTable entry, the index clamped to the table. */
 int scaleMaskFor (int scaleIndex) noexcept;
 
+/** True when the note's pitch class belongs to the scale: bit k of scaleMask set
+    means the pitch class k semitones above root does.
+*/
+bool isInScale (int note, int root, int scaleMask) noexcept;
+
 /** Walks the given number of scale steps up from note: the note reached,
     or 127 when the top is reached first. Bit k of scaleMask set means the
     pitch class k semitones above root belongs to the scale.

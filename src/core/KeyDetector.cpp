@@ -78,7 +78,9 @@ void KeyDetector::feed (const float* samples, int numSamples) noexcept
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const double y = antiAlias2.process (antiAlias1.process ((double) samples[i]));
+        // One non-finite sample would leave the filters NaN for the rest of the session.
+        const float in = samples[i];
+        const double y = antiAlias2.process (antiAlias1.process (std::isfinite (in) ? (double) in : 0.0));
 
         if (++decimationPhase < decimation)
             continue;
@@ -297,35 +299,7 @@ KeyDetector::Chroma KeyDetector::chroma() const noexcept
 
 double KeyDetector::profileCorrelation (const Chroma& chroma, const Profile& profile, int root) noexcept
 {
-    double meanX = 0.0, meanY = 0.0, energyX = 0.0;
-
-    for (int k = 0; k < 12; ++k)
-    {
-        const double x = chroma[(size_t) ((root + k) % 12 + 12) % 12];
-        meanX += x;
-        meanY += profile[(size_t) k];
-        energyX += x * x;
-    }
-
-    meanX /= 12.0;
-    meanY /= 12.0;
-
-    double sxy = 0.0, sxx = 0.0, syy = 0.0;
-
-    for (int k = 0; k < 12; ++k)
-    {
-        const double dx = chroma[(size_t) ((root + k) % 12 + 12) % 12] - meanX;
-        const double dy = profile[(size_t) k] - meanY;
-        sxy += dx * dy;
-        sxx += dx * dx;
-        syy += dy * dy;
-    }
-
-    // A flat chroma leaves only rounding residue in sxx; that is no variance.
-    if (sxx <= 1e-12 * energyX || ! (syy > 0.0))
-        return 0.0;
-
-    return sxy / std::sqrt (sxx * syy);
+    return keyProfileCorrelation (chroma.data(), profile, root);
 }
 
 std::array<KeyCandidate, 24> KeyDetector::rankKeys() const noexcept

@@ -23,4 +23,10 @@ constexpr std::array<double, 12> albrechtMajor { 0.238, 0.006, 0.111, 0.006, 0.1
 /** Albrecht-Shanahan minor-key profile, tonic first. */
 constexpr std::array<double, 12> albrechtMinor { 0.220, 0.006, 0.104, 0.123, 0.019, 0.103, 0.012, 0.214, 0.062, 0.022, 0.061, 0.052 };
 
+/** The Pearson correlation of twelve pitch-class weights, read from the given root
+    on, with a key profile; 0 when either side has no variance (a flat chroma's
+    rounding residue counts as none).
+*/
+double keyProfileCorrelation (const double* chroma, const std::array<double, 12>& profile, int root) noexcept;
+
 } // namespace skerrow

@@ -244,4 +244,20 @@ void setParameterPlain (juce::AudioProcessorValueTreeState& state, const juce::S
         p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
 }
 
+void replaceNonFiniteParameterValues (juce::ValueTree& savedState, juce::AudioProcessorValueTreeState& state)
+{
+    static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+
+    for (auto child : savedState)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueKey))
+            continue;
+
+        auto* p = state.getParameter (child[idKey].toString());
+
+        if (p != nullptr && ! std::isfinite ((double) child[valueKey]))
+            child.setProperty (valueKey, p->convertFrom0to1 (p->getDefaultValue()), nullptr);
+    }
+}
+
 } // namespace skerrow

@@ -75,4 +75,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 */
 void setParameterPlain (juce::AudioProcessorValueTreeState& state, const juce::String& id, float plainValue);
 
+/** Replaces every saved parameter value of a state tree that is not a finite
+    number with that parameter's default, so that a corrupt state cannot put
+    NaN into a parameter (its range would let it through).
+*/
+void replaceNonFiniteParameterValues (juce::ValueTree& savedState, juce::AudioProcessorValueTreeState& state);
+
 } // namespace skerrow

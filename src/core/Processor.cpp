@@ -657,6 +657,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
     packName = tree.getProperty ("pack").toString();
 
+    replaceNonFiniteParameterValues (tree, parameters);
     parameters.replaceState (tree);
     appliedMicSetup = (int) rawValue ("mic");
 

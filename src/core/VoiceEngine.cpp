@@ -26,11 +26,6 @@ namespace
         return std::isfinite (x) ? (int) std::lround (std::clamp (x, -1.0e9, 1.0e9)) : 0;
     }
 
-    bool inScale (int note, int root, int mask) noexcept
-    {
-        return ((mask >> (((note - root) % 12 + 12) % 12)) & 1) != 0;
-    }
-
     double padCoordinate (double hz, double low, double high) noexcept
     {
         return std::clamp ((std::log (std::max (hz, 1.0e-9)) - std::log (low)) / (std::log (high) - std::log (low)), 0.0, 1.0);
@@ -921,32 +916,7 @@ void VoiceEngine::updateVowelControllers (int offset, MidiEventQueue& queue) noe
 //==============================================================================
 double VoiceEngine::pearsonCorrelation12 (const double* values, const std::array<double, 12>& profile, int root) noexcept
 {
-    double meanX = 0.0, meanY = 0.0;
-
-    for (int k = 0; k < 12; ++k)
-    {
-        meanX += values[(root + k) % 12];
-        meanY += profile[(size_t) k];
-    }
-
-    meanX /= 12.0;
-    meanY /= 12.0;
-
-    double covariance = 0.0, varianceX = 0.0, varianceY = 0.0;
-
-    for (int k = 0; k < 12; ++k)
-    {
-        const double dx = values[(root + k) % 12] - meanX;
-        const double dy = profile[(size_t) k] - meanY;
-        covariance += dx * dy;
-        varianceX += dx * dx;
-        varianceY += dy * dy;
-    }
-
-    if (varianceX <= 1.0e-20 || varianceY <= 0.0)
-        return 0.0;
-
-    return covariance / std::sqrt (varianceX * varianceY);
+    return keyProfileCorrelation (values, profile, root);
 }
 
 void VoiceEngine::updateRunningKey() noexcept
@@ -1017,9 +987,9 @@ void VoiceEngine::trackNote (int offset, MidiEventQueue& queue, bool isVoiced, d
     for (int d = 0; d <= 6; ++d)
     {
         const int up = rounded + d, down = rounded - d;
-        const bool upIn = inScale (up, root, mask);
+        const bool upIn = isInScale (up, root, mask);
 
-        if (inScale (down, root, mask))
+        if (isInScale (down, root, mask))
         {
             candidate = (upIn && std::abs (target - up) < std::abs (target - down)) ? up : down;
             break;

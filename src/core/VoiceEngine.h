@@ -66,7 +66,7 @@ public:
     double getDecimatedRate() const noexcept    { return decimatedRate; }
 
     /** The Pearson correlation of the chroma rotated to root with a key profile,
-        0 when the rotated chroma has no variance.
+        0 when either side has no variance (keyProfileCorrelation).
     */
     static double pearsonCorrelation12 (const double* chroma, const std::array<double, 12>& profile, int root) noexcept;
 

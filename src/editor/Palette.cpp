@@ -16,22 +16,8 @@ juce::String midiNoteName (int note)
 juce::Image findProductImage (const juce::String& fileName)
 {
     using namespace morvel;
-
-    for (int i = 0; i < ProductResources::resourceCount; ++i)
-    {
-        const auto* id = ProductResources::resourceNames[i];
-        const auto* source = ProductResources::sourceFileNameOf (id);
-
-        if (source == nullptr || fileName != source)
-            continue;
-
-        int size = 0;
-
-        if (const auto* data = ProductResources::findResource (id, size))
-            return juce::ImageCache::getFromMemory (data, size);
-    }
-
-    return {};
+    return findResourceImage (ProductResources::resourceNames, ProductResources::resourceCount,
+                              ProductResources::sourceFileNameOf, ProductResources::findResource, fileName);
 }
 
 } // namespace skerrow::ui

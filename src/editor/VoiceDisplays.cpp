@@ -1,5 +1,6 @@
 #include "VoiceDisplays.h"
 
+#include "core/ChordShapes.h"
 #include "core/Parameters.h"
 #include "core/Processor.h"
 #include "editor/Palette.h"
@@ -14,11 +15,6 @@ namespace skerrow::ui
 namespace
 {
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
-    float rawOr (const std::atomic<float>* value, float fallback) noexcept
-    {
-        return value != nullptr ? value->load() : fallback;
-    }
 
     juce::Point<float> onCircle (float cx, float cy, float radius, float angle) noexcept
     {
@@ -56,9 +52,7 @@ SegmentTint compassSegmentTint (int k, int currentNote, int root, int scale) noe
     if (currentNote >= 0 && k == positiveModulo (currentNote, 12))
         return SegmentTint::currentNote;
 
-    const int mask = scaleTable[(size_t) juce::jlimit (0, numScales - 1, scale)].mask;
-    const int relative = positiveModulo (k - root, 12);
-    return (mask >> relative) & 1 ? SegmentTint::inScale : SegmentTint::outside;
+    return isInScale (k, root, scaleMaskFor (scale)) ? SegmentTint::inScale : SegmentTint::outside;
 }
 
 juce::String compassReadout (bool voiced, int currentNote, int octave, float noteFloat, float hz)
@@ -104,9 +98,9 @@ void PitchCompass::paint (juce::Graphics& g)
     const float noteFloat = engine.noteFloat.load();
     const float hz = engine.pitchHz.load();
     const float bend = engine.bendSemitones.load();
-    const int rootIndex = (int) rawOr (root, 0.0f);
-    const int scaleIndex = (int) rawOr (scale, 0.0f);
-    const int octaveShift = (int) rawOr (octave, 0.0f);
+    const int rootIndex = (int) RawParameterValues::get (root, 0.0f);
+    const int scaleIndex = (int) RawParameterValues::get (scale, 0.0f);
+    const int octaveShift = (int) RawParameterValues::get (octave, 0.0f);
 
     const float w = (float) getWidth(), h = (float) getHeight();
     const float r = std::min (std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f)) / 2.0f;
@@ -144,9 +138,9 @@ void PitchCompass::paint (juce::Graphics& g)
     }
 
     // The snap zone round the note, in Snap mode only.
-    if (note >= 0 && (int) rawOr (bendMode, 1.0f) == 1)
+    if (note >= 0 && (int) RawParameterValues::get (bendMode, 1.0f) == 1)
     {
-        const float reach = rawOr (snap, 0.0f) / 100.0f / 12.0f * twoPi;
+        const float reach = RawParameterValues::get (snap, 0.0f) / 100.0f / 12.0f * twoPi;
         g.setColour (Palette::yellow.withAlpha ((juce::uint8) 0xCC));
         strokeArc (g, cx, cy, 0.6f * r, noteAngle - reach, noteAngle + reach, 9.0f);
     }
@@ -348,7 +342,8 @@ void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
     const float hh = area.getHeight() / 2.0f;
     const float yc = area.getY() + hh;
     auto xAt = [&] (int i) { return area.getX() + (float) i * area.getWidth() / (float) q; };
-    auto yOf = [&] (float v) { return yc - juce::jlimit (-1.0f, 1.0f, 2.5f * v) * hh; };
+    // A non-finite input sample draws as silence: NaN would pass the limit and bend the whole band.
+    auto yOf = [&] (float v) { return std::isfinite (v) ? yc - juce::jlimit (-1.0f, 1.0f, 2.5f * v) * hh : yc; };
 
     juce::Path band;
 

@@ -119,14 +119,18 @@ VoiceTab::VoiceTab (Processor& p)
 VoiceTab::~VoiceTab()
 {
     stopTimer();
+
+    // Only this page can finish or show them: a later page would start out of step.
+    if (processor.twindleListening.load())
+        processor.stopTwindleListening();
+
+    if (processor.takeRecording.load())
+        processor.setTakeRecording (false);
 }
 
 float VoiceTab::raw (const char* id, float fallback) const
 {
-    if (auto* v = processor.parameters.getRawParameterValue (id))
-        return v->load();
-
-    return fallback;
+    return processor.rawValue (id, fallback);
 }
 
 //==============================================================================

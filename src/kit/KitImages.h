@@ -14,4 +14,12 @@ namespace morvel
 */
 juce::Image findKitImage (const juce::String& fileName);
 
+/** The same look-up in any generated resource unit, given its id table and its two
+    look-up functions.
+*/
+juce::Image findResourceImage (const char* const* resourceNames, int resourceCount,
+                               const char* (*sourceFileNameOf) (const char*),
+                               const char* (*findResource) (const char*, int&),
+                               const juce::String& fileName);
+
 } // namespace morvel

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -173,6 +174,19 @@ TEST (KeyDetector, SilenceAndAQuietInputAddNothing)
     feed (*detector, renderSine (44100.0, 440.0, 44100 * 2, 0.0001));   // rms 0.00007
 
     EXPECT_EQ (chromaSum (detector->chroma()), 0.0);
+}
+
+TEST (KeyDetector, ANonFiniteSampleDoesNotSpoilTheSession)
+{
+    auto detector = makeListeningDetector (48000.0);
+    auto signal = renderSine (48000.0, 369.99, 48000 * 2);           // F#4
+    signal[100] = std::numeric_limits<float>::quiet_NaN();
+    signal[200] = std::numeric_limits<float>::infinity();
+    feed (*detector, signal);
+
+    const auto c = detector->chroma();
+    EXPECT_GT (c[6], 0.9);
+    EXPECT_TRUE (std::isfinite (detector->tuningOffsetCents()));
 }
 
 TEST (KeyDetector, ADetectorThatHeardNothingRanksKeysInTheirOwnOrder)

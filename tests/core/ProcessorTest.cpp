@@ -393,6 +393,45 @@ TEST (State, BadDataChangesNothing)
     EXPECT_EQ (stateOf (p), before);
 }
 
+TEST (State, NonFiniteSavedValuesLoadAsDefaults)
+{
+    Processor source;
+    setPlain (source, "glide", 120.0f);
+    auto xml = xmlOf (source);
+
+    for (auto* e : xml->getChildIterator())
+    {
+        const auto id = e->getStringAttribute ("id");
+
+        if (id == "a4" || id == "mode" || id == "chordOn")
+            e->setAttribute ("value", "nan");
+        else if (id == "gate")
+            e->setAttribute ("value", "-nan");
+    }
+
+    Processor p;
+    setPlain (p, "a4", 440.0f);
+    setPlain (p, "mode", 1.0f);
+    setPlain (p, "chordOn", 1.0f);
+    load (p, *xml);
+
+    for (auto* param : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        ASSERT_NE (ranged, nullptr);
+        const auto& id = ranged->getParameterID();
+        const float plain = plainOf (p, id.toRawUTF8());
+        EXPECT_TRUE (std::isfinite (plain)) << id;
+
+        if (id == "a4" || id == "mode" || id == "chordOn" || id == "gate")
+        {
+            EXPECT_EQ (plain, ranged->convertFrom0to1 (ranged->getDefaultValue())) << id;
+        }
+    }
+
+    EXPECT_FLOAT_EQ (plainOf (p, "glide"), 120.0f);
+}
+
 TEST (State, CalibrationFromAStateIsFiniteAndInRange)
 {
     Processor source;

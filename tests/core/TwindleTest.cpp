@@ -365,9 +365,6 @@ bool engineAnswersFreeze (Processor& p)
     return p.engine.statsState.exchange (0) == 3;
 }
 
-constexpr const char* noEngineReason = "processBlock does not run the voice engine's analysis frames in this build; "
-                                       "the handshake needs the voice engine and the block processing merged";
-
 TEST (TwindleHandshake, WithoutAudioGivesUpAfterAbout400msAndChangesNothing)
 {
     Processor p;
@@ -415,17 +412,12 @@ TEST (TwindleHandshake, StartingClearsTheStatisticsAndStoppingEndsCollection)
 class TwindleWithAudio : public ::testing::TestWithParam<Driver>
 {
 protected:
-    /** Starts the audio thread; false when this build's processBlock cannot answer yet. */
+    /** Starts the audio thread; false when its blocks never answer the freeze. */
     bool startAudio (std::vector<float> signal)
     {
         auto& p = processor;
         audio = std::make_unique<AudioThread> (p, std::move (signal), GetParam());
-
-        if (engineAnswersFreeze (p))
-            return true;
-
-        EXPECT_EQ (GetParam(), Driver::processBlock) << "the voice engine never answered the freeze";
-        return false;
+        return engineAnswersFreeze (p);
     }
 
     Processor processor;
@@ -436,8 +428,7 @@ TEST_P (TwindleWithAudio, SungPhraseSetsTheEightParametersInOrder)
 {
     auto& p = processor;
 
-    if (! startAudio (test::renderSungPhrase (48000.0, 432.0, 57, true)))
-        GTEST_SKIP() << noEngineReason;
+    ASSERT_TRUE (startAudio (test::renderSungPhrase (48000.0, 432.0, 57, true))) << "the voice engine never answered the freeze";
 
     p.startTwindleListening();
 
@@ -474,8 +465,7 @@ TEST_P (TwindleWithAudio, NoSingingSaysSoAndChangesNothing)
 {
     auto& p = processor;
 
-    if (! startAudio (std::vector<float> (48000, 0.0f)))
-        GTEST_SKIP() << noEngineReason;
+    ASSERT_TRUE (startAudio (std::vector<float> (48000, 0.0f))) << "the voice engine never answered the freeze";
 
     p.startTwindleListening();
     std::this_thread::sleep_for (std::chrono::milliseconds (100));

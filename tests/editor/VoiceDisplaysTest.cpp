@@ -6,6 +6,8 @@
 #include "editor/VoiceDisplays.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace skerrow::ui
 {
@@ -205,6 +207,32 @@ TEST (VoiceDisplays, CompassFollowsTheParametersRawValues)
         setParameterPlain (p.parameters, "bend", mode);
         EXPECT_EQ (at (render (compass), 2.0f / 12.0f, 0.6f).getAlpha(), 0) << mode;
     }
+}
+
+TEST (VoiceDisplays, AScopeLevelThatIsNotANumberDrawsAsSilence)
+{
+    BounceScope scope;
+
+    auto paintWith = [&scope] (juce::Range<float> odd)
+    {
+        std::vector<juce::Range<float>> levels (64, juce::Range<float> (-0.1f, 0.1f));
+        levels[10] = odd;
+        juce::Image image (juce::Image::ARGB, 300, 100, true);
+        juce::Graphics g (image);
+        scope.paintChannel (g, { 0.0f, 0.0f, 300.0f, 100.0f }, levels.data(), (int) levels.size(), 0);
+        return image;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto silent = paintWith ({ 0.0f, 0.0f });
+    const auto broken = paintWith ({ nan, nan });
+    int differing = 0;
+
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x)
+            differing += silent.getPixelAt (x, y) != broken.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
 }
 
 } // namespace

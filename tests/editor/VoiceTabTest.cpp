@@ -290,6 +290,26 @@ TEST_F (VoiceTabTest, TwindlePressedTwiceCancels)
     EXPECT_EQ (page->getStatus(), "TWINDLE cancelled.");
 }
 
+TEST_F (VoiceTabTest, AClosedPageEndsItsListeningAndItsTake)
+{
+    click (page->twindleButton);
+    click (page->recButton);
+    ASSERT_TRUE (processor.twindleListening.load());
+    ASSERT_TRUE (processor.takeRecording.load());
+
+    // A new page would show neither, and its first TWINDLE press would only cancel.
+    page->setLookAndFeel (nullptr);
+    page.reset();
+    EXPECT_FALSE (processor.twindleListening.load());
+    EXPECT_FALSE (processor.takeRecording.load());
+
+    page = std::make_unique<VoiceTab> (processor);
+    page->clock = [this] { return nowMs; };
+    click (page->twindleButton);
+    EXPECT_TRUE (processor.twindleListening.load());
+    EXPECT_TRUE (page->twindleButton.listening);
+}
+
 TEST_F (VoiceTabTest, TwindleEndsAfterTwentySecondsWithWhateverWasHeard)
 {
     click (page->twindleButton);
