@@ -200,6 +200,11 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         else
             juce::FloatVectorOperations::clear (analysis, len);
 
+        // A broken input must not reach the voice echo, the scope or the analysis.
+        for (int i = 0; i < len; ++i)
+            if (! std::isfinite (analysis[i]))
+                analysis[i] = 0.0f;
+
         // 3. Scope: samples first, then the index, so the reader only sees complete samples.
         {
             int w = scopeWriteIndex.load (std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
@@ -202,6 +203,31 @@ TEST (ProcessorBlock, MonoOutputGetsTheEchoAndInputOnlyChannelsAreCleared)
         ASSERT_FLOAT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << i;
 
     EXPECT_EQ (buffer.getMagnitude (1, 0, 700), 0.0f);
+}
+
+TEST (ProcessorBlock, NonFiniteInputSamplesNeverReachTheOutput)
+{
+    Processor p;
+    p.prepareToPlay (48000.0, 256);
+    muteInstruments (p);
+    setPlain (p, "voice", 100.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    fillSine (buffer, 0, 0.4f, 0.01);
+    fillSine (buffer, 1, 0.1f, 0.01);
+    buffer.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (0, 300, std::numeric_limits<float>::infinity());
+    const juce::AudioBuffer<float> input (buffer);
+
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << c << ", " << i;
+
+    EXPECT_EQ (buffer.getSample (0, 10), 0.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 11), input.getSample (0, 11));
 }
 
 TEST (ProcessorBlock, OutputStageAddsTheMixAndAveragesItOnMono)
