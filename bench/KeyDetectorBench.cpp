@@ -44,6 +44,16 @@ std::vector<float> makeInput (bool noise)
     return out;
 }
 
+/** A detector prepared at the benchmark's rate and listening from a clean start. */
+std::unique_ptr<skerrow::KeyDetector> makeListeningDetector()
+{
+    auto detector = std::make_unique<skerrow::KeyDetector>();
+    detector->prepare (sampleRate);
+    detector->setListening (0.1, 80.0, 2100.0);
+    detector->requestReset();
+    return detector;
+}
+
 /** The callback that completes a hop and so runs the 8192-point frame: at 48 kHz
     the detector decimates by 4, so 128 samples bring 32 decimated samples and a
     frame falls on every 64th block once 4096 are in.
@@ -51,10 +61,7 @@ std::vector<float> makeInput (bool noise)
 void BM_KeyDetectorFrameCallback (benchmark::State& state)
 {
     const auto input = makeInput (state.range (0) != 0);
-    auto detector = std::make_unique<skerrow::KeyDetector>();
-    detector->prepare (sampleRate);
-    detector->setListening (0.1, 80.0, 2100.0);
-    detector->requestReset();
+    auto detector = makeListeningDetector();
 
     const int blocksPerFrame = skerrow::KeyDetector::hopSize / (blockSize / detector->getDecimationFactor());
     const int numBlocks = (int) input.size() / blockSize;
@@ -106,10 +113,7 @@ BENCHMARK (BM_KeyDetectorFrameCallback)->Arg (0)->Arg (1)->UseManualTime()->Unit
 void BM_KeyDetectorPlainCallback (benchmark::State& state)
 {
     const auto input = makeInput (false);
-    auto detector = std::make_unique<skerrow::KeyDetector>();
-    detector->prepare (sampleRate);
-    detector->setListening (0.1, 80.0, 2100.0);
-    detector->requestReset();
+    auto detector = makeListeningDetector();
 
     const int blocksPerFrame = skerrow::KeyDetector::hopSize / (blockSize / detector->getDecimationFactor());
     const int numBlocks = (int) input.size() / blockSize;
