@@ -15,7 +15,13 @@ namespace skerrow::test
 {
 std::atomic<bool> AllocationCounter::armed { false };
 std::atomic<long> AllocationCounter::count { 0 };
-thread_local bool AllocationCounter::armedOnThisThread = false;
+
+static thread_local bool armedOnThisThread = false;
+
+void AllocationCounter::armThisThread (bool shouldCount) noexcept
+{
+    armedOnThisThread = shouldCount;
+}
 }
 
 #if SKERROW_COUNT_ALLOCATIONS
@@ -29,7 +35,7 @@ static void noteAllocation() noexcept
 {
     // Only the arming thread counts: JUCE's timer and pool threads allocate on
     // their own schedule and have nothing to do with the code under test.
-    if (skerrow::test::AllocationCounter::armedOnThisThread
+    if (skerrow::test::armedOnThisThread
          && skerrow::test::AllocationCounter::armed.load (std::memory_order_relaxed))
         skerrow::test::AllocationCounter::count.fetch_add (1);
 }

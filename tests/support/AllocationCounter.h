@@ -15,13 +15,15 @@ struct AllocationCounter
 {
     static std::atomic<bool> armed;
     static std::atomic<long> count;
-    static thread_local bool armedOnThisThread;
+
+    /** Arms or disarms counting on the calling thread. */
+    static void armThisThread (bool shouldCount) noexcept;
 
     /** Arms the counter on the calling thread for the lifetime of this object. */
     struct Scope
     {
-        Scope() noexcept          { count = 0; armedOnThisThread = true; armed = true; }
-        ~Scope() noexcept         { armed = false; armedOnThisThread = false; }
+        Scope() noexcept          { count = 0; armThisThread (true); armed = true; }
+        ~Scope() noexcept         { armed = false; armThisThread (false); }
         long allocations() const  { return count.load(); }
     };
 };
