@@ -11,6 +11,11 @@ float dbToGain (float db) noexcept
     return db > -60.0f ? std::pow (10.0f, 0.05f * db) : 0.0f;
 }
 
+double sanitiseTempo (double bpm) noexcept
+{
+    return (std::isfinite (bpm) && bpm >= 20.0) ? std::min (bpm, 999.0) : 120.0;
+}
+
 BlockRouting BlockRouting::compute (bool capturing, float voice, float source, float synthVol,
                                     float smpVol, float input, int numInputs) noexcept
 {

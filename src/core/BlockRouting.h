@@ -6,6 +6,11 @@ namespace skerrow
 /** 10^(db / 20) above -60 dB; exactly 0 at -60 dB and below. */
 float dbToGain (float db) noexcept;
 
+/** A host tempo as the product uses it: at most 999 BPM when finite and at
+    least 20, otherwise 120. The block and the take cleaner both apply it.
+*/
+double sanitiseTempo (double bpm) noexcept;
+
 /** Where one block's sound goes: the gains of the voice echo, the synth and the
     sampler and the input channel used when the choice is not "Auto".
 */

@@ -155,7 +155,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (auto* playHead = getPlayHead())
         if (auto position = playHead->getPosition())
             if (auto bpm = position->getBpm())
-                hostBpm = (std::isfinite (*bpm) && *bpm >= 20.0) ? juce::jmin (*bpm, 999.0) : 120.0;
+                hostBpm = sanitiseTempo (*bpm);
 
     // The recording flag is read before the clock request: a take switched on
     // since the last block always finds its clock restarted here.

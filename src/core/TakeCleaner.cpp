@@ -1,5 +1,6 @@
 #include "TakeCleaner.h"
 
+#include "core/BlockRouting.h"
 #include "core/Exchange.h"
 
 #include <algorithm>
@@ -207,14 +208,6 @@ namespace
 }
 
 //==============================================================================
-double takeTempoFor (double hostBpm) noexcept
-{
-    if (! std::isfinite (hostBpm) || hostBpm < 20.0)
-        return 120.0;
-
-    return std::min (hostBpm, 999.0);
-}
-
 juce::MidiFile cleanTake (const std::vector<TakeEvent>& events,
                           double latencySeconds,
                           double shortestNoteSeconds,
@@ -226,7 +219,7 @@ juce::MidiFile cleanTake (const std::vector<TakeEvent>& events,
     keptNotes = 0;
     ghostNotes = 0;
 
-    const double tempo = takeTempoFor (tempoBpm);
+    const double tempo = sanitiseTempo (tempoBpm);
     const double ticksPerSecond = tempo / 60.0 * ticksPerQuarter;
     const double latency = std::max (finiteOr (latencySeconds, 0.0), 0.0);
     const double shortest = finiteOr (shortestNoteSeconds, 0.0);

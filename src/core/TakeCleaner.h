@@ -39,7 +39,4 @@ juce::MidiFile cleanTake (const std::vector<TakeEvent>& events,
                           int& keptNotes,
                           int& ghostNotes);
 
-/** The tempo cleanTake writes for a host tempo. */
-double takeTempoFor (double hostBpm) noexcept;
-
 } // namespace skerrow
