@@ -40,6 +40,14 @@ build()
     cmake --build "$dir" --parallel "$jobs"
 }
 
+# Configures with the given options and builds only the named target.
+build_target()
+{
+    local dir="$1" target="$2"; shift 2
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
+    cmake --build "$dir" --parallel "$jobs" --target "$target"
+}
+
 run_tests()
 {
     local dir="$1"
@@ -62,6 +70,9 @@ case "$mode" in
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         build build-asan -DSKERROW_SANITIZE=ON
         run_tests build-asan
+        # The threaded hand-overs under ThreadSanitizer; its build holds only those tests.
+        build_target build-tsan skerrow_tsan_tests -DSKERROW_TSAN=ON
+        run_tests build-tsan
         ;;
     *)
         echo "usage: tools/setup.sh run|test" >&2
