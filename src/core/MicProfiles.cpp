@@ -185,12 +185,12 @@ MicProfile loadMicProfile (int setupIndex)
     return profile;
 }
 
-void saveMicProfile (const MicProfile& profile, int setupIndex)
+bool saveMicProfile (const MicProfile& profile, int setupIndex)
 {
     auto file = micProfilesFile();
 
     if (file == juce::File())
-        return;
+        return false;
 
     auto root = parseProfileFile();
 
@@ -209,7 +209,7 @@ void saveMicProfile (const MicProfile& profile, int setupIndex)
     entry->setProperty ("when", profile.when);
 
     root.getDynamicObject()->setProperty (juce::String (setupIndex), juce::var (entry));
-    file.replaceWithText (juce::JSON::toString (root), false, false, "\r\n");
+    return file.replaceWithText (juce::JSON::toString (root), false, false, "\r\n");
 }
 
 } // namespace skerrow

@@ -70,7 +70,11 @@ juce::File appDataFolder();
 juce::File micProfilesFile();
 
 MicProfile loadMicProfile (int setupIndex);
-void saveMicProfile (const MicProfile& profile, int setupIndex);
+
+/** Stores the profile under the setup's index, keeping the other setups' entries.
+    Returns false when nothing was written (no folder, or the file could not be replaced).
+*/
+bool saveMicProfile (const MicProfile& profile, int setupIndex);
 
 void readFloatArray (const juce::var& value, float* out, int count);
 juce::var makeFloatArray (const float* values, int count);

@@ -664,6 +664,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
     replaceNonFiniteParameterValues (tree, parameters);
     parameters.replaceState (tree);
+    ++boardGeneration;
     appliedMicSetup = (int) rawValue ("mic");
 
     auto board = getBoard();
@@ -680,6 +681,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 void Processor::ensureDefaultBoard()
 {
     skerrow::ensureDefaultBoard (parameters.state);
+    ++boardGeneration;
 }
 
 juce::ValueTree Processor::getBoard() const
@@ -811,7 +813,11 @@ void Processor::handleControllerMessages (const juce::MidiBuffer& midi) noexcept
 //==============================================================================
 void Processor::applyMicSetup (int setupIndex)
 {
-    const auto profile = loadMicProfile (setupIndex);
+    applyMicProfile (loadMicProfile (setupIndex));
+}
+
+void Processor::applyMicProfile (const MicProfile& profile)
+{
     setParameterPlain (parameters, "gate", profile.gate);
     setParameterPlain (parameters, "hp", profile.hp);
     setParameterPlain (parameters, "input", (float) profile.input);

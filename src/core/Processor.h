@@ -72,6 +72,9 @@ public:
 
     // Microphone setups and calibration
     void applyMicSetup (int setupIndex);
+
+    /** Sets gate, high-pass, input and the calibration from a profile in memory. */
+    void applyMicProfile (const MicProfile& profile);
     void setCalibration (const Calibration& values);
     std::pair<std::array<float, 5>, std::array<float, 5>> getVowelFormants() const;
 
@@ -135,6 +138,7 @@ public:
     std::atomic<int> lastCc { -1 };
     std::atomic<int> lastCcValue { 0 };
     std::atomic<bool> ccMapChanged { false };
+    std::atomic<int> boardGeneration { 0 };     // raised whenever the BOARD tree is replaced (message thread)
     CcMap ccMap;
     std::atomic<int> learnTarget { -1 };
     bool plateHeldByCc = false;

@@ -188,19 +188,25 @@ void VoiceEngine::reset() noexcept
 void VoiceEngine::setCaptureMode (int32_t newMode) noexcept
 {
     captureCount.store (0);
+    captureRequest.fetch_add (1);
     captureMode.store (newMode);
 }
 
 bool VoiceEngine::readCapture (int32_t forMode, float& a, float& b, int32_t& count) const noexcept
 {
-    if (captureValuesMode.load() != forMode)
+    const auto current = [this, forMode]
+    {
+        return captureValuesMode.load() == forMode && captureValuesRequest.load() == captureRequest.load();
+    };
+
+    if (! current())
         return false;
 
     const float valueA = captureA.load();
     const float valueB = captureB.load();
     const int32_t valueCount = captureCount.load();
 
-    if (captureValuesMode.load() != forMode)
+    if (! current())
         return false;
 
     a = valueA;
@@ -290,15 +296,20 @@ void VoiceEngine::process (const float* samples, int count, MidiEventQueue& queu
         }
     }
 
+    // A new request seen with the old mode, or the new mode with the old request,
+    // resets once more at the next block, when both have arrived.
+    const uint32_t request = captureRequest.load();
     const int capture = captureMode.load();
     const bool beatboxActive = mode == 1 && ! (capture >= 1 && capture <= 5);
 
-    if (capture != lastCaptureMode)
+    if (capture != lastCaptureMode || request != lastCaptureRequest)
     {
         lastCaptureMode = capture;
+        lastCaptureRequest = request;
         captureSumA = captureSumB = 0.0;
         captureCounter = 0;
         captureCount.store (0);
+        captureValuesRequest.store (request);
         captureValuesMode.store (capture);
     }
 

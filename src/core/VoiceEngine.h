@@ -92,12 +92,19 @@ public:
     */
     std::atomic<int32_t> captureValuesMode { -1 };
 
+    /** Raised by setCaptureMode for every new capture, so that measuring the same mode
+        again starts from nothing even when no block saw the capture end in between;
+        captureValuesRequest is the request that the values belong to.
+    */
+    std::atomic<uint32_t> captureRequest { 0 }, captureValuesRequest { 0 };
+
     /** Message thread: starts measuring the given capture mode (-1 ends a capture). */
     void setCaptureMode (int32_t newMode) noexcept;
 
     /** Message thread: reads the measured values of the given capture mode.
         Returns false, leaving the outputs untouched, while the values still
-        belong to another mode (the audio thread has not yet seen the change).
+        belong to another mode or an earlier capture (the audio thread has not
+        yet seen the change).
     */
     bool readCapture (int32_t forMode, float& a, float& b, int32_t& count) const noexcept;
 
@@ -187,6 +194,7 @@ private:
 
     // Capture.
     int32_t lastCaptureMode = -2, captureCounter = 0;
+    uint32_t lastCaptureRequest = 0;
     double captureSumA = 0.0, captureSumB = 0.0;
 };
 

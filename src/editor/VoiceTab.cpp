@@ -94,9 +94,6 @@ VoiceTab::VoiceTab (Processor& p)
     tasteTestButton.setColour (juce::TextButton::buttonColourId, Palette::yellow);
     tasteTestButton.setTooltip ("Calibrate Skerrow to your mic and your voice: room tone, five vowels, three beatbox sounds.");
 
-    // The wizard has no pages yet; an empty overlay would cover the editor with no way out.
-    tasteTestButton.setEnabled (false);
-
     recButton.setColour (juce::TextButton::buttonColourId, Palette::hotPink);
     recButton.setClickingTogglesState (true);
     recButton.setTooltip ("Record a take of the MIDI Skerrow makes, then SAVE it cleaned.");

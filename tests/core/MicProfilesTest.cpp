@@ -97,7 +97,7 @@ TEST_F (MicProfileFixture, CorruptJsonGivesBuiltInsAndIsReplacedOnSave)
 
     MicProfile p;
     p.gate = -40.0f;
-    saveMicProfile (p, 1);
+    EXPECT_TRUE (saveMicProfile (p, 1));
 
     const auto root = readProfiles();
     ASSERT_TRUE (root.isObject());
@@ -156,12 +156,25 @@ TEST_F (MicProfileFixture, WithoutAnAppDataFolderNothingIsReadOrWritten)
 
     MicProfile p;
     p.gate = -21.0f;
-    saveMicProfile (p, 2);
+    EXPECT_FALSE (saveMicProfile (p, 2));
 
     EXPECT_EQ (loadMicProfile (2).gate, -50.0f);
     EXPECT_EQ (blocker.loadFileAsString(), "x");
     EXPECT_EQ (cwd.getChildFile ("MORVEL").exists(), hadMorvel);
     EXPECT_FALSE (juce::File ("/MORVEL").exists());
+}
+
+// A file that cannot be replaced (here a folder with something in it in its place)
+// is reported, not taken for saved.
+TEST_F (MicProfileFixture, AFailedWriteIsReported)
+{
+    ASSERT_TRUE (micProfilesFile().createDirectory());
+    ASSERT_TRUE (micProfilesFile().getChildFile ("kept").replaceWithText ("x"));
+
+    MicProfile p;
+    p.gate = -21.0f;
+    EXPECT_FALSE (saveMicProfile (p, 3));
+    EXPECT_TRUE (micProfilesFile().isDirectory());
 }
 
 TEST_F (MicProfileFixture, ApplyingGenericWithoutAFileRestoresTheDefaults)

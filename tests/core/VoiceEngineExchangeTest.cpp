@@ -93,6 +93,39 @@ TEST (Capture, ValuesOfThePreviousModeAreNotHandedBack)
     EXPECT_NEAR (b, test::vowels::i.f2, 40.0f);
 }
 
+// Measuring the same mode again starts from nothing, even when no block saw the
+// first capture end (the audio stopped in between): its count and sums are not
+// carried into the new capture.
+TEST (Capture, MeasuringTheSameModeAgainStartsAfresh)
+{
+    const double rate = 48000.0;
+    VoiceEngine engine;
+    engine.prepare (rate);
+    MidiEventQueue queue;
+
+    engine.setCaptureMode (1);
+    processAll (engine, sungVowel (rate, test::vowels::a, 0.8), queue);
+
+    float f1 = 0.0f, f2 = 0.0f;
+    int32_t first = 0;
+    ASSERT_TRUE (engine.readCapture (1, f1, f2, first));
+    ASSERT_GT (first, 20);
+
+    engine.setCaptureMode (-1);
+    engine.setCaptureMode (1);
+
+    float a = -1.0f, b = -1.0f;
+    int32_t n = -1;
+    EXPECT_FALSE (engine.readCapture (1, a, b, n));
+
+    processAll (engine, sungVowel (rate, test::vowels::i, 0.4), queue);
+    ASSERT_TRUE (engine.readCapture (1, a, b, n));
+    EXPECT_GT (n, 5);
+    EXPECT_LT (n, first);
+    EXPECT_NEAR (a, test::vowels::i.f1, 40.0f);
+    EXPECT_NEAR (b, test::vowels::i.f2, 40.0f);
+}
+
 // Hit capture: the mean band shares over hits, and nothing is played.
 TEST (Capture, HitsAreMeasuredNotPlayed)
 {
