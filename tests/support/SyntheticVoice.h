@@ -15,7 +15,9 @@ struct Vowel
 namespace vowels
 {
     constexpr Vowel a { 750.0, 1250.0, 2600.0 };
+    constexpr Vowel e { 480.0, 2000.0, 2700.0 };
     constexpr Vowel i { 300.0, 2300.0, 3000.0 };
+    constexpr Vowel o { 480.0, 900.0, 2500.0 };
     constexpr Vowel u { 330.0, 800.0, 2300.0 };
 }
 
