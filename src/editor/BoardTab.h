@@ -107,6 +107,7 @@ public:
 
     /** One timer tick (public so tests can step the page). */
     void tick()                                     { timerCallback(); }
+    int getTickIntervalMs() const noexcept          { return getTimerInterval(); }
 
     int getNumItems() const noexcept                { return items.size(); }
     Item* getItem (int index) const noexcept        { return items[index]; }

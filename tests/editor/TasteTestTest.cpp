@@ -569,6 +569,7 @@ TEST_F (TasteTestFixture, TheCardIsPaintedOncePerStep)
 TEST_F (TasteTestFixture, ScreenshotOverTheEditor)
 {
     Editor editor (processor);
+    const auto plain = editor.createComponentSnapshot (editor.getLocalBounds());
     editor.openTasteTest();
     auto* test = dynamic_cast<TasteTest*> (editor.getOverlay());
     ASSERT_NE (test, nullptr);
@@ -596,6 +597,14 @@ TEST_F (TasteTestFixture, ScreenshotOverTheEditor)
     EXPECT_TRUE (near (top, Palette::pink)) << top.toDisplayString (true);
     EXPECT_TRUE (near (right, Palette::pink)) << right.toDisplayString (true);
     EXPECT_TRUE (near (left, Palette::slate)) << left.toDisplayString (true);
+
+    // Outside the card the editor shows through, dimmed.
+    for (auto p : { juce::Point<int> (160, 30), juce::Point<int> (830, 170), juce::Point<int> (600, 660) })
+    {
+        const auto before = plain.getPixelAt (p.x, p.y).getBrightness();
+        const auto after = image.getPixelAt (p.x, p.y).getBrightness();
+        EXPECT_NEAR (after, 0.4f * before, 0.08f) << p.toString();
+    }
 
     test->close();
 }
