@@ -274,7 +274,8 @@ void TasteTest::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
 
     const auto card = getCardArea();
-    staticLayer.draw (g, card.expanded (8), [this] (juce::Graphics& lg) { paintStaticLayer (lg); });
+    // The card's shadow, corner bursts and drips reach up to about 25 px outside it.
+    staticLayer.draw (g, card.expanded (30), [this] (juce::Graphics& lg) { paintStaticLayer (lg); });
 
     const float x0 = (float) card.getX(), y0 = (float) card.getY();
     const juce::Point<float> centre (x0 + 470.0f, y0 + 250.0f);

@@ -553,6 +553,18 @@ TEST_F (TasteTestFixture, TheCardIsPaintedOncePerStep)
 
     EXPECT_EQ (wizard->getNumStaticRenders(), 1);
 
+    // The cached card keeps its drips, which hang below the card.
+    const auto image = test::snapshot (*wizard);
+    const auto card = wizard->getCardArea();
+    const auto dim = image.getPixelAt (20, 20);
+    int drips = 0;
+
+    for (int y = card.getBottom() + 10; y < card.getBottom() + 20; ++y)
+        for (int x = card.getX(); x < card.getRight(); ++x)
+            drips += image.getPixelAt (x, y) != dim ? 1 : 0;
+
+    EXPECT_GT (drips, 20);
+
     // The ring moves without repainting the card.
     wizard->startOrSave();
     now += 700.0;
