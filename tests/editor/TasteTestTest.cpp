@@ -191,6 +191,7 @@ TEST_P (TasteTestFullRun, MeasuresEveryStepAndSavesTheSetup)
 {
     const auto [mic, target] = GetParam();
     test::setPlain (processor, "mic", (float) mic);
+    processor.timerCallback();     // the Processor applies the chosen setup first
     test::setPlain (processor, "hp", 120.0f);
     test::setPlain (processor, "input", 2.0f);
     startAudio();
