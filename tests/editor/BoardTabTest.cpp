@@ -393,7 +393,7 @@ TEST_F (BoardTabTest, StoredGeometryIsKeptInsideThePanelAndTheTreeKeepsIt)
     add ("fader", "smpVol", {});
     add ("slider", "snap", { { "x", "2147483647" }, { "y", "-2147483648" }, { "w", 110 }, { "h", 130 } });
     add ("knob", "noSuchParameter", { { "x", 40 }, { "y", 40 }, { "w", 110 }, { "h", 130 } });
-    add ("knob", "mode", { { "x", 40 }, { "y", 40 }, { "w", 110 }, { "h", 130 } });     // a choice parameter: no knob
+    add ("knob", "mode", { { "x", 40 }, { "y", 40 }, { "w", 110 }, { "h", 130 } });
     const auto before = board.createCopy();
 
     page->rebuild();
@@ -409,7 +409,9 @@ TEST_F (BoardTabTest, StoredGeometryIsKeptInsideThePanelAndTheTreeKeepsIt)
         EXPECT_GE (b.getHeight(), 40) << i;
     }
 
-    EXPECT_NE (dynamic_cast<Knob*> (item (2).control.get()), nullptr);     // anything but "fader" is a knob
+    // The unknown parameter's ITEM is not shown; anything but "fader" is a knob.
+    EXPECT_EQ (paramOf (page->getItem (3)), "mode");
+    EXPECT_NE (dynamic_cast<Knob*> (item (2).control.get()), nullptr);
     EXPECT_EQ (item (2).getBounds(), juce::Rectangle<int> (874, 56, 110, 130));
     EXPECT_TRUE (board.isEquivalentTo (before));
 }
