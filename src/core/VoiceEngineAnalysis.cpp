@@ -151,7 +151,10 @@ double VoiceEngine::estimatePitch (double& confidence) noexcept
         }
     }
 
-    if (runLag >= 0)
+    // A run still rising at the largest lag is a period the window cannot hold:
+    // its top is only the window's edge, so it is no pitch. A run that has
+    // turned down inside the window keeps its peak.
+    if (runLag >= 0 && runLag < maxLag)
         recordRun();
 
     if (numPeaks == 0 || highest < 0.3)
