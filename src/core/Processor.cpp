@@ -641,7 +641,8 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     skipMicApply = true;
-    currentProgram = juce::jlimit (0, numPrograms - 1, (int) tree.getProperty ("program", 0));
+    const auto program = (double) tree.getProperty ("program", 0);
+    currentProgram = std::isfinite (program) ? (int) juce::jlimit (0.0, (double) (numPrograms - 1), program) : 0;
 
     auto calib = tree.getChildWithName ("CALIB");
     if (calib.isValid())
@@ -653,8 +654,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
             if (calib.hasProperty (key))
             {
                 // A corrupt or hand-edited state must not feed the engine nonsense.
-                const auto v = (float) (double) calib[key];
-                calibration.storeValue (i, Calibration::sanitiseValue (i, v, calibration.loadValue (i)));
+                calibration.storeValue (i, Calibration::sanitiseValue (i, (double) calib[key], calibration.loadValue (i)));
             }
         }
     }

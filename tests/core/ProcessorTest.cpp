@@ -309,6 +309,18 @@ TEST (State, ProgramNumberIsClamped)
         EXPECT_EQ (p.getCurrentProgram(), c.loaded) << c.stored;
     }
 
+    for (const auto& [text, loaded] : { std::pair { "1e30", 6 }, std::pair { "-1e30", 0 }, std::pair { "99999999999", 6 },
+                                        std::pair { "nan", 0 }, std::pair { "4.7", 4 } })
+    {
+        Processor source;
+        auto xml = xmlOf (source);
+        xml->setAttribute ("program", text);
+
+        Processor p;
+        load (p, *xml);
+        EXPECT_EQ (p.getCurrentProgram(), loaded) << text;
+    }
+
     Processor source;
     auto xml = xmlOf (source);
     xml->removeAttribute ("program");
@@ -407,6 +419,10 @@ TEST (State, NonFiniteSavedValuesLoadAsDefaults)
             e->setAttribute ("value", "nan");
         else if (id == "gate")
             e->setAttribute ("value", "-nan");
+        else if (id == "snap" || id == "synth")
+            e->setAttribute ("value", "1e39");      // beyond the float range: limited as a double
+        else if (id == "stick")
+            e->setAttribute ("value", "-1e39");
     }
 
     Processor p;
@@ -430,6 +446,12 @@ TEST (State, NonFiniteSavedValuesLoadAsDefaults)
     }
 
     EXPECT_FLOAT_EQ (plainOf (p, "glide"), 120.0f);
+
+    for (const auto& [id, top] : { std::pair { "snap", true }, std::pair { "synth", true }, std::pair { "stick", false } })
+    {
+        const auto& range = p.parameters.getParameter (id)->getNormalisableRange();
+        EXPECT_EQ (plainOf (p, id), top ? range.end : range.start) << id;
+    }
 }
 
 TEST (State, CalibrationFromAStateIsFiniteAndInRange)
@@ -440,7 +462,7 @@ TEST (State, CalibrationFromAStateIsFiniteAndInRange)
     ASSERT_NE (calib, nullptr);
     calib->setAttribute ("c0", 1.0e30);     // formant far too high
     calib->setAttribute ("c1", 10.0);       // formant too low
-    calib->setAttribute ("c5", 1.0e39);     // not finite as a float
+    calib->setAttribute ("c5", 1.0e39);     // beyond the float range: limited as a double
     calib->setAttribute ("c10", -3.0);      // share below 0
     calib->setAttribute ("c12", 0.2);
     calib->removeAttribute ("c15");
@@ -454,7 +476,7 @@ TEST (State, CalibrationFromAStateIsFiniteAndInRange)
     const auto c = p.calibration.load();
     EXPECT_EQ (c.f1[0], 5000.0f);
     EXPECT_EQ (c.f1[1], 50.0f);
-    EXPECT_EQ (c.f2[0], 1250.0f);
+    EXPECT_EQ (c.f2[0], 5000.0f);
     EXPECT_EQ (c.low[0], 0.0f);
     EXPECT_FLOAT_EQ (c.low[2], 0.2f);
     EXPECT_FLOAT_EQ (c.high[2], 0.4f);   // absent: the current value stays
