@@ -62,6 +62,12 @@ bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
         return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
     };
 
+    // A VST3 host may agree to a mono input and still hand over two channels, and
+    // JUCE's wrapper then passes a silent block. There the input is stereo only: a
+    // host feeds a mono track into one channel, and "Auto" finds the live one.
+    if (wrapperType == wrapperType_VST3 && layouts.getMainInputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
     return ok (layouts.getMainInputChannelSet()) && ok (layouts.getMainOutputChannelSet());
 }
 

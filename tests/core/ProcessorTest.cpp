@@ -9,31 +9,40 @@ using namespace skerrow::test;
 TEST (Processor, BusLayoutsAreMonoOrStereoOnEachSide)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool accepted; };
+    using Wrapper = juce::AudioProcessor::WrapperType;
+    struct Case { Set in, out; bool standalone, vst3; };
     const Case cases[] {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(),   Set::stereo(), true },
-        { Set::stereo(), Set::mono(),   true },
-        { Set::mono(),   Set::mono(),   true },
-        { Set::createLCR(), Set::stereo(), false },
-        { Set::stereo(), Set::quadraphonic(), false },
-        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::stereo(), true, true },
+        { Set::mono(),   Set::stereo(), true, false },   // a VST3 host may still send two channels
+        { Set::stereo(), Set::mono(),   true, true },
+        { Set::mono(),   Set::mono(),   true, false },
+        { Set::createLCR(), Set::stereo(), false, false },
+        { Set::stereo(), Set::quadraphonic(), false, false },
+        { Set::disabled(), Set::stereo(), false, false },
     };
 
-    Processor p;
-
-    for (const auto& c : cases)
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
-    }
+        // The wrapper type is taken when the processor is made.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        Processor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (p.wrapperType, wrapper);
 
-    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
-    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
-    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
-    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+        for (const auto& c : cases)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (c.in);
+            layout.outputBuses.add (c.out);
+            EXPECT_EQ (p.checkBusesLayoutSupported (layout), wrapper == Wrapper::wrapperType_VST3 ? c.vst3 : c.standalone)
+                << c.in.getDescription() << " -> " << c.out.getDescription() << " in wrapper " << (int) wrapper;
+        }
+
+        EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+        EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+        EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+        EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+    }
 }
 
 //==============================================================================
