@@ -217,7 +217,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
             for (int i = 0; i < len; ++i)
             {
-                scope[(size_t) w] = analysis[i];
+                scope[(size_t) w].store (analysis[i], std::memory_order_relaxed);
                 w = (w + 1) & (scopeSize - 1);
             }
 
@@ -441,7 +441,7 @@ int Processor::copyScope (float* destination, int& position) const noexcept
     const int start = wrap (position);
 
     for (int i = 0; i < d; ++i)
-        destination[i] = scope[(size_t) ((start + i) & (scopeSize - 1))];
+        destination[i] = scope[(size_t) ((start + i) & (scopeSize - 1))].load (std::memory_order_relaxed);
 
     position = w;
     return d;

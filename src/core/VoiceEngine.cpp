@@ -204,6 +204,25 @@ void VoiceEngine::publishCapture (double a, double b, int count, int forMode) no
 }
 
 //==============================================================================
+void VoiceEngine::requestStatisticsReset() noexcept
+{
+    statsResetRequest.store (1);
+    voicedFrames.store (0);
+}
+
+void VoiceEngine::takeStatisticsReset() noexcept
+{
+    if (statsResetRequest.exchange (0) == 0)
+        return;
+
+    voicedLevels.fill (0);
+    unvoicedLevels.fill (0);
+    pitchDeviations.fill (0);
+    noteChanges = 0;
+    voicedFrames.store (0);
+}
+
+//==============================================================================
 bool VoiceEngine::holdsNotes() const noexcept
 {
     return trackedNote >= 0 || melodyCount > 0 || resonanceCount > 0;
@@ -400,6 +419,8 @@ void VoiceEngine::analyseFrame (int offset, MidiEventQueue& queue, bool beatboxA
         captureSumA += levelDb;
         publishCapture (captureSumA / captureCounter, 0.0, captureCounter, 0);
     }
+
+    takeStatisticsReset();
 
     // Only a pending freeze request becomes "frozen": a stop written meanwhile stays.
     const int stats = statsState.load();
