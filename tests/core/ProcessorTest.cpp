@@ -110,7 +110,7 @@ TEST (Board, ResetGivesARepeatedParameterOneController)
 TEST (Board, ParseCcMapSkipsBadPairs)
 {
     Processor p;
-    p.parseCcMap ("21:glide,300:snap,22:noSuchParameter,23");
+    p.parseCcMap ("21:glide,300:snap,22:noSuchParameter,23,4294967318:stick,-1e30:gate,1e300:a4,nan:mode");
     EXPECT_EQ (p.ccMapToText(), "21:glide");
 
     for (const char* text : { "none", "", "garbage,,::" })
