@@ -1,0 +1,134 @@
+#include "ProductInfo.h"
+
+#include <cmath>
+
+namespace morvel
+{
+
+namespace
+{
+    int roundHalfAway (float v) noexcept
+    {
+        if (! std::isfinite (v))
+            return 0;
+
+        return (int) std::round (juce::jlimit (-1.0e9f, 1.0e9f, v));
+    }
+
+    /** Length of the decimal number at the start of text (after any blanks), and its value. */
+    int readLeadingNumber (const juce::String& text, double& value)
+    {
+        const auto* s = text.toRawUTF8();
+        int i = 0;
+
+        while (s[i] == ' ' || s[i] == '\t')
+            ++i;
+
+        const auto start = i;
+
+        if (s[i] == '+' || s[i] == '-')
+            ++i;
+
+        int digits = 0;
+
+        while (s[i] >= '0' && s[i] <= '9')
+            ++i, ++digits;
+
+        if (s[i] == '.')
+        {
+            ++i;
+
+            while (s[i] >= '0' && s[i] <= '9')
+                ++i, ++digits;
+        }
+
+        if (digits == 0)
+        {
+            value = 0.0;
+            return 0;
+        }
+
+        if (s[i] == 'e' || s[i] == 'E')
+        {
+            auto j = i + 1;
+
+            if (s[j] == '+' || s[j] == '-')
+                ++j;
+
+            if (s[j] >= '0' && s[j] <= '9')
+            {
+                while (s[j] >= '0' && s[j] <= '9')
+                    ++j;
+
+                i = j;
+            }
+        }
+
+        // JUCE's reader ignores the locale, as the texts written here do.
+        value = juce::String (s + start, (size_t) (i - start)).getDoubleValue();
+        return i;
+    }
+}
+
+juce::String fixedDecimalText (double value, int decimals)
+{
+    if (! std::isfinite (value))
+        value = 0.0;
+
+    value = juce::jlimit (-1.0e9, 1.0e9, value);
+
+    if (decimals <= 0)
+        return juce::String ((juce::int64) std::llround (value));
+
+    return juce::String (value, juce::jmin (decimals, 6));
+}
+
+//==============================================================================
+float ParamSpec::limit (float value) const noexcept
+{
+    if (! std::isfinite (value))
+        return minValue;
+
+    return value < minValue ? minValue : juce::jmin (value, maxValue);
+}
+
+juce::String ParamSpec::valueToText (float value) const
+{
+    if (! choices.isEmpty())
+        return choices[juce::jlimit (0, choices.size() - 1, roundHalfAway (value))];
+
+    if (unit == "Hz")
+    {
+        if (value >= 1000.0f)
+            return juce::String (value / 1000.0f, value >= 10000.0f ? 1 : 2) + " kHz";
+
+        return juce::String (value, value < 100.0f ? 1 : 0) + " Hz";
+    }
+
+    if (unit == ":1")
+        return juce::String (value, 1) + ":1";
+
+    const juce::String number (value, decimals);
+    return unit.isEmpty() ? number : number + " " + unit;
+}
+
+float ParamSpec::textToValue (const juce::String& text) const
+{
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i].equalsIgnoreCase (text))
+            return (float) i;
+
+    double value = 0.0;
+    const auto end = readLeadingNumber (text, value);
+
+    if (end > 0 && text.substring (end).trimStart().startsWithIgnoreCase ("k"))
+        value *= 1000.0;
+
+    // A number too large for a float is no value the spec can hold.
+    if (! std::isfinite (value) || std::abs (value) > 3.0e38)
+        return defaultValue;
+
+    return (float) value;
+}
+
+} // namespace morvel
