@@ -101,6 +101,7 @@ public:
     void changeProgramName (int, const juce::String&) override  {}
     bool hasEditor() const override                             { return true; }
     bool supportsDoublePrecisionProcessing() const override     { return true; }
+    void releaseResources() override                            {}
 
     /** The parameter tree's type, which saved states must carry. */
     static const juce::Identifier stateType;
