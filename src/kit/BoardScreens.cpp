@@ -119,8 +119,8 @@ void CurveDisplay::update()
     for (int j = 0; j < fftSize; ++j)
     {
         const auto at = (write - fftSize + j) & (MorvelProcessor::scopeSize - 1);
-        left[j] = processor.scopeL[at];
-        right[j] = processor.scopeR[at];
+        left[j] = processor.scopeL[at].load (std::memory_order_relaxed);
+        right[j] = processor.scopeR[at].load (std::memory_order_relaxed);
     }
 
     for (int j = 0; j < fftSize; ++j)
@@ -341,7 +341,8 @@ void ScopeDisplay::paint (juce::Graphics& g)
     for (int i = 0; i < dots; ++i)
     {
         const auto at = (write - dots + i) & (MorvelProcessor::scopeSize - 1);
-        const auto l = processor.scopeL[at], r = processor.scopeR[at];
+        const auto l = processor.scopeL[at].load (std::memory_order_relaxed);
+        const auto r = processor.scopeR[at].load (std::memory_order_relaxed);
 
         if (! std::isfinite (l) || ! std::isfinite (r))
             continue;

@@ -214,8 +214,8 @@ void MorvelProcessor::processSamples (juce::AudioBuffer<Sample>& buffer)
 
     for (int i = 0; i < n; ++i)
     {
-        scopeL[write] = (float) outL[i];
-        scopeR[write] = (float) outR[i];
+        scopeL[write].store ((float) outL[i], std::memory_order_relaxed);
+        scopeR[write].store ((float) outR[i], std::memory_order_relaxed);
         write = (write + 1) & (scopeSize - 1);
     }
 

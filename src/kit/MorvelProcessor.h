@@ -112,8 +112,10 @@ public:
     std::atomic<float> moduleMeters[numModuleMeters] {};
     std::atomic<float> noiseFloor[numNoiseFloorPoints] {};
     std::atomic<bool> noiseFloorValid { false };
-    float scopeL[scopeSize] {};
-    float scopeR[scopeSize] {};
+    // Relaxed atomics: the screens read the rings while the audio thread writes them
+    // (free on the targets), so a frame may mix two blocks but never reads a torn value.
+    std::atomic<float> scopeL[scopeSize] {};
+    std::atomic<float> scopeR[scopeSize] {};
     std::atomic<int> scopeWrite { 0 };
 
     const ProductInfo* info = nullptr;

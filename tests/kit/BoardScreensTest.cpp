@@ -26,7 +26,11 @@ protected:
     void fillRings (double amplitude, double frequency)
     {
         for (int i = 0; i < MorvelProcessor::scopeSize; ++i)
-            fx.scopeL[i] = fx.scopeR[i] = (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / 48000.0));
+        {
+            const auto v = (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / 48000.0));
+            fx.scopeL[i] = v;
+            fx.scopeR[i] = v;
+        }
 
         fx.scopeWrite = 0;
     }
@@ -185,10 +189,25 @@ TEST_F (KitScreens, EveryScreenPaintsAnySizeAndAnyMeter)
     for (int i = 0; i < MorvelProcessor::numModuleMeters; ++i)
         fx.moduleMeters[i] = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0e30f;
 
+    // More modules and bands than there are meters: the ninth and later read 0.
+    std::array<ProductInfo, 5> crowded;
+
     for (int kind = 0; kind <= 4; ++kind)
     {
-        TestEffect p (testProductWithScreen (kind));
-        auto screen = makeScreenView (kind, p, &p.info->colours);
+        crowded[(size_t) kind] = testProductWithScreen (kind);
+        crowded[(size_t) kind].moduleNames = { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L" };
+        crowded[(size_t) kind].bandCount = 12;
+    }
+
+    for (int kind = 0; kind <= 9; ++kind)
+    {
+        TestEffect p (kind <= 4 ? testProductWithScreen (kind) : crowded[(size_t) (kind - 5)]);
+        p.noiseFloorValid = true;
+
+        for (int i = 0; i < MorvelProcessor::numModuleMeters; ++i)
+            p.moduleMeters[i] = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0e30f;
+
+        auto screen = makeScreenView (kind % 5, p, &p.info->colours);
         ASSERT_NE (screen, nullptr);
 
         for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (10, 5), juce::Point<int> (820, 206) })

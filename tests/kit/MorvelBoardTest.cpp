@@ -261,6 +261,7 @@ TEST_F (KitBoard, LayerTogglesStepAndWrap)
     board.layerToggleClicked (specMode);
     EXPECT_FLOAT_EQ (fx.rawValueOf (specMode), 1.0f);
 
+    board.stopTimer();   // only the explicit ticks below update the toggles
     board.toggleButtons[1]->triggerClick();
     skerrow::test::runPendingMessages();
     EXPECT_FLOAT_EQ (fx.rawValueOf (specOn1), 0.0f);

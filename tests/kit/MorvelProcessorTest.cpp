@@ -168,8 +168,8 @@ TEST (KitShellBlock, ScopeRingsHoldTheNewestOutputAndWrap)
             for (int back = 1; back <= 4000; back += 111)
             {
                 const auto at = (write - back) & 16383;
-                EXPECT_FLOAT_EQ (fx.scopeL[at], buffer.getSample (0, 4000 - back));
-                EXPECT_FLOAT_EQ (fx.scopeR[at], buffer.getSample (1, 4000 - back));
+                EXPECT_FLOAT_EQ (fx.scopeL[at].load(), buffer.getSample (0, 4000 - back));
+                EXPECT_FLOAT_EQ (fx.scopeR[at].load(), buffer.getSample (1, 4000 - back));
             }
         }
     }
