@@ -366,12 +366,13 @@ void ScopeDisplay::paint (juce::Graphics& g)
                                          : safeRect (bar.getCentreX(), bar.getY(), length, bar.getHeight());
     drawColourPill (g, pill, correlation < 0.0f ? juce::Colour (0xFFFF2D55u) : c.accent, true);
 
-    const auto row = bar.getBottom() + 16.0f;
-    text (g, "+1", 11.0f, white, { px, bar.getBottom(), pw, 16.0f }, juce::Justification::centredRight);
+    const auto row = bar.getBottom();
     text (g, "-1", 11.0f, white, { px, row, pw, 16.0f }, juce::Justification::centredLeft);
     text (g, fixedDecimalText (correlation, 2), 11.0f, white, { px, row, pw, 16.0f }, juce::Justification::centred);
+    text (g, "+1", 11.0f, white, { px, row - 16.0f, pw, 16.0f }, juce::Justification::centredRight);
+    const auto note = row + 16.0f + 14.0f;
     text (g, "Lows stay mono below the MONO crossover; the spread comb is complementary, so the mono sum is untouched.",
-          12.0f, white.withAlpha ((juce::uint8) 178), { px, row + 30.0f, pw, juce::jmax (0.0f, height - row - 36.0f) },
+          12.0f, white.withAlpha ((juce::uint8) 178), { px, note, pw, juce::jmax (0.0f, height - note - 6.0f) },
           juce::Justification::topLeft, 4);
 }
 
