@@ -17,10 +17,6 @@ namespace
     const juce::Colour white { kitPalette[12] };
     const juce::Colour black { kitPalette[13] };
 
-    const ProductColours kitColours { juce::Colour (0xFFFF2D95u), juce::Colour (0xFF35C8FFu),
-                                      juce::Colour (0xFFFF2D95u), juce::Colour (0xFFFFD400u),
-                                      juce::Colours::white, juce::Colour (0xFF1B1030u) };
-
     void text (juce::Graphics& g, const juce::String& s, float size, juce::Colour c,
                juce::Rectangle<float> area, juce::Justification j, int lines = 1)
     {
@@ -65,7 +61,7 @@ void ScreenView::timerCallback()
 
 const ProductColours& ScreenView::productColours() const noexcept
 {
-    return colours != nullptr ? *colours : kitColours;
+    return colours != nullptr ? *colours : kitProductColours();
 }
 
 double ScreenView::sampleRate() const

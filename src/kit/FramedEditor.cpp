@@ -55,10 +55,7 @@ void FramedEditor::resized()
 
 void FramedEditor::paint (juce::Graphics& g)
 {
-    static const ProductColours fallback { juce::Colour (0xFFFF2D95u), juce::Colour (0xFF35C8FFu),
-                                           juce::Colour (0xFFFF2D95u), juce::Colour (0xFFFFD400u),
-                                           juce::Colours::white, juce::Colour (0xFF1B1030u) };
-    const auto& c = colours != nullptr ? *colours : fallback;
+    const auto& c = colours != nullptr ? *colours : kitProductColours();
 
     g.addTransform (juce::AffineTransform::scale (getScale()));
 

@@ -70,6 +70,14 @@ namespace
     }
 }
 
+const ProductColours& kitProductColours()
+{
+    static const ProductColours colours { juce::Colour (0xFFFF2D95u), juce::Colour (0xFF35C8FFu),
+                                          juce::Colour (0xFFFF2D95u), juce::Colour (0xFFFFD400u),
+                                          juce::Colours::white, juce::Colour (0xFF1B1030u) };
+    return colours;
+}
+
 juce::String fixedDecimalText (double value, int decimals)
 {
     if (! std::isfinite (value))

@@ -58,6 +58,9 @@ struct ProductColours
     juce::Colour screen;              ///< screen background, base of the editor background
 };
 
+/** The kit's own colours, for a picture drawn without a product's. */
+const ProductColours& kitProductColours();
+
 /** The screens a product can show on its board. */
 enum ScreenKind
 {

@@ -204,8 +204,30 @@ TEST_F (KitScreens, EveryScreenPaintsAnySizeAndAnyMeter)
         TestEffect p (kind <= 4 ? testProductWithScreen (kind) : crowded[(size_t) (kind - 5)]);
         p.noiseFloorValid = true;
 
-        for (int i = 0; i < MorvelProcessor::numModuleMeters; ++i)
-            p.moduleMeters[i] = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0e30f;
+        if (kind > 4)
+        {
+            for (int i = 0; i < MorvelProcessor::numModuleMeters; ++i)
+                p.moduleMeters[i] = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0e30f;
+        }
+        else
+        {
+            // Plausible readings, so the pictures written below show each screen at work.
+            p.prepareAsHost (48000.0, 2048);
+
+            for (int block = 0; block < 3; ++block)
+            {
+                auto buffer = toneBlock (2, 2048, 0.4f, 330.0, 48000.0, block * 2048);
+                buffer.addFrom (1, 0, toneBlock (1, 2048, 0.2f, 2700.0, 48000.0, block * 2048), 0, 0, 2048);
+                juce::MidiBuffer midi;
+                p.processBlock (buffer, midi);
+            }
+
+            for (int f = 0; f < MorvelProcessor::numNoiseFloorPoints; ++f)
+                p.noiseFloor[f] = -80.0f + 10.0f * std::sin ((float) f * 0.1f);
+
+            p.moduleMeters[0] = kind == scopeScreen ? 0.62f : 6.5f;
+            p.moduleMeters[1] = -14.0f;
+        }
 
         auto screen = makeScreenView (kind % 5, p, &p.info->colours);
         ASSERT_NE (screen, nullptr);
@@ -213,9 +235,20 @@ TEST_F (KitScreens, EveryScreenPaintsAnySizeAndAnyMeter)
         for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (10, 5), juce::Point<int> (820, 206) })
         {
             screen->setSize (juce::jmax (1, size.x), juce::jmax (1, size.y));
-            screen->update();
+
+            for (int tick = 0; tick < 60; ++tick)
+            {
+                if (kind == riderScreen)
+                    p.moduleMeters[1] = -20.0f + 8.0f * std::sin ((float) tick * 0.3f);
+
+                screen->update();
+            }
+
             const auto image = skerrow::test::snapshot (*screen);
             EXPECT_EQ (image.getWidth(), screen->getWidth());
+
+            if (size.x == 820 && kind <= 4)
+                skerrow::test::writeArtefact (image, "kit-screen-" + juce::String (kind) + ".png");
         }
     }
 
