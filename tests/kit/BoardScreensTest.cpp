@@ -2,6 +2,7 @@
 
 #include "TestEffect.h"
 #include "kit/BoardScreens.h"
+#include "kit/KitPaintHelpers.h"
 #include "platform/PlatformFonts.h"
 #include "support/Rendering.h"
 
@@ -254,6 +255,47 @@ TEST_F (KitScreens, EveryScreenPaintsAnySizeAndAnyMeter)
 
     EXPECT_EQ (makeScreenView (5, fx, nullptr), nullptr);
     EXPECT_EQ (makeScreenView (-1, fx, nullptr), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace morvel;
+using namespace morvel::test;
+
+TEST (KitScreensWithoutModules, DrawNoRowsOrPills)
+{
+    skerrow::platform::ensureSystemFonts();
+
+    auto bare = testProductWithScreen (rackScreen);
+    bare.moduleNames.clear();
+    TestEffect fx (bare);
+    fx.moduleMeters[0] = 4.0f;
+    fx.moduleMeters[1] = 9.0f;
+
+    const auto wellOnly = skerrow::test::render (800, 206, [&] (juce::Graphics& g)
+    {
+        drawScreenWell (g, { 0.0f, 0.0f, 800.0f, 206.0f }, bare.colours.screen);
+    });
+
+    RackDisplay rack (fx, &bare.colours);
+    rack.setSize (800, 206);
+    const juce::Rectangle<int> chain { 0, 0, (int) (0.62f * 800.0f), 206 };
+    EXPECT_EQ (skerrow::test::countDifferentPixels (skerrow::test::snapshot (rack), wellOnly, chain), 0);
+
+    VUDisplay vu (fx, &bare.colours);
+    vu.setSize (800, 206);
+    const auto fw = juce::jmin (420.0f, 0.58f * 800.0f);
+    const juce::Rectangle<int> column { (int) fw + 42, 0, 800 - ((int) fw + 42), 206 };
+    EXPECT_EQ (skerrow::test::countDifferentPixels (skerrow::test::snapshot (vu), wellOnly, column), 0);
+
+    // With modules, both put their rows there.
+    TestEffect withModules (testProductWithScreen (rackScreen));
+    RackDisplay fullRack (withModules, &withModules.info->colours);
+    fullRack.setSize (800, 206);
+    EXPECT_GT (skerrow::test::countDifferentPixels (skerrow::test::snapshot (fullRack), wellOnly, chain), 1000);
 }
 
 } // namespace
