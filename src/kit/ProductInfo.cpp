@@ -1,6 +1,9 @@
 #include "ProductInfo.h"
 
 #include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace morvel
 {
@@ -78,6 +81,20 @@ const ProductColours& kitProductColours()
     return colours;
 }
 
+juce::String classicNumberText (double value, int decimals)
+{
+    // The stream's own locale decides the decimal point, so it is set here: JUCE's
+    // String (double, int) takes the process's global C++ locale.
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+
+    if (decimals > 0)
+        out << std::fixed << std::setprecision (juce::jmin (decimals, 17));
+
+    out << value;
+    return juce::String (out.str());
+}
+
 juce::String fixedDecimalText (double value, int decimals)
 {
     if (! std::isfinite (value))
@@ -88,7 +105,7 @@ juce::String fixedDecimalText (double value, int decimals)
     if (decimals <= 0)
         return juce::String ((juce::int64) std::llround (value));
 
-    return juce::String (value, juce::jmin (decimals, 6));
+    return classicNumberText (value, juce::jmin (decimals, 6));
 }
 
 //==============================================================================
@@ -108,15 +125,15 @@ juce::String ParamSpec::valueToText (float value) const
     if (unit == "Hz")
     {
         if (value >= 1000.0f)
-            return juce::String (value / 1000.0f, value >= 10000.0f ? 1 : 2) + " kHz";
+            return classicNumberText (value / 1000.0f, value >= 10000.0f ? 1 : 2) + " kHz";
 
-        return juce::String (value, value < 100.0f ? 1 : 0) + " Hz";
+        return classicNumberText (value, value < 100.0f ? 1 : 0) + " Hz";
     }
 
     if (unit == ":1")
-        return juce::String (value, 1) + ":1";
+        return classicNumberText (value, 1) + ":1";
 
-    const juce::String number (value, decimals);
+    const auto number = classicNumberText (value, decimals);
     return unit.isEmpty() ? number : number + " " + unit;
 }
 

@@ -94,6 +94,12 @@ struct ProductInfo
     bool colourWheel = false;         ///< the board draws the colour-wheel badge
 };
 
+/** A number as juce::String (double, decimals) writes it in the classic ("C") locale,
+    whatever the process's locale: with decimals > 0 in fixed notation, otherwise in
+    the stream's default format (440, 0.5, 1e+06).
+*/
+juce::String classicNumberText (double value, int decimals);
+
 /** A value with a fixed number of decimals in the classic ("C") number format,
     whatever the process's locale; 0 decimals gives a whole number. Non-finite values
     give "0", and values are limited to +-1e9, so the text stays short.

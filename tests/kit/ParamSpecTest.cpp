@@ -3,6 +3,7 @@
 #include "TestEffect.h"
 
 #include <clocale>
+#include <locale>
 
 namespace
 {
@@ -123,7 +124,26 @@ TEST (FixedDecimalText, IsBoundedAndLocaleFree)
     EXPECT_EQ (morvel::fixedDecimalText (std::numeric_limits<double>::quiet_NaN(), 1), "0.0");
     EXPECT_EQ (morvel::fixedDecimalText (1.0e300, 0), "1000000000");
 
-    // A locale that writes decimal commas changes nothing (when the system has one).
+    // A C++ locale that writes decimal commas changes nothing...
+    struct CommaPoint : std::numpunct<char>
+    {
+        char do_decimal_point() const override   { return ','; }
+    };
+
+    const auto previous = std::locale::global (std::locale (std::locale::classic(), new CommaPoint));
+    const auto underComma = morvel::fixedDecimalText (6.39, 1);
+    const auto hzUnderComma = specWith ("Hz", 1).valueToText (1500.0f);
+    const auto readUnderComma = specWith ("Hz", 1).textToValue ("1.50 kHz");
+    const auto dbUnderComma = specWith ("dB", 1).valueToText (-6.5f);
+    const auto defaultUnderComma = specWith ("Hz", 1).valueToText (440.0f);
+    std::locale::global (previous);
+    EXPECT_EQ (underComma, "6.4");
+    EXPECT_EQ (hzUnderComma, "1.50 kHz");
+    EXPECT_EQ (dbUnderComma, "-6.5 dB");
+    EXPECT_EQ (defaultUnderComma, "440 Hz");
+    EXPECT_FLOAT_EQ (readUnderComma, 1500.0f);
+
+    // ...nor does a C locale that writes them (when the system has one).
     const std::string before = std::setlocale (LC_NUMERIC, nullptr);
 
     if (std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") != nullptr)
