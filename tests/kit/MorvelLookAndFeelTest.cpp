@@ -2,6 +2,7 @@
 
 #include "kit/KitPaintHelpers.h"
 #include "kit/MorvelLookAndFeel.h"
+#include "kit/ProductInfo.h"
 #include "platform/PlatformFonts.h"
 #include "support/Rendering.h"
 
@@ -125,6 +126,20 @@ TEST_F (KitLook, LedLadderLightsUpToTheLevel)
     EXPECT_EQ (greenIn (half, 20), greenIn (silent, 20));
     EXPECT_FALSE (samePixels (half, full));
     EXPECT_TRUE (samePixels (ladder (std::numeric_limits<float>::quiet_NaN()), silent));
+}
+
+TEST_F (KitLook, HeaderArtRepeatsForItsSeed)
+{
+    const auto header = [] (int seed)
+    {
+        return skerrow::test::render (400, 140, [seed] (juce::Graphics& g)
+        {
+            morvel::drawHeaderArt (g, { 0.0f, 0.0f, 400.0f, 140.0f }, morvel::kitProductColours(), seed);
+        });
+    };
+
+    EXPECT_TRUE (samePixels (header (17), header (17)));
+    EXPECT_FALSE (samePixels (header (17), header (18)));
 }
 
 } // namespace
