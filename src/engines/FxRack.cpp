@@ -44,7 +44,13 @@ namespace
 }
 
 //==============================================================================
+// The tail's partitions are computed whole in the block that completes one, so
+// their size bounds the heaviest block: 512 keeps a 32-sample block well inside
+// its budget while the head stays cheap.
+const int FxRack::convolutionHeadSize = 512;
+
 FxRack::FxRack()
+    : convolution (juce::dsp::Convolution::NonUniform { convolutionHeadSize })
 {
     gain.setRampDurationSeconds (0.02);
 }

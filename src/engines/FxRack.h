@@ -108,8 +108,8 @@ public:
     /** Length in samples of the impulse response the convolution runs now. */
     int getImpulseResponseSize() const           { return convolution.getCurrentIRSize(); }
 
-    /** The convolution's head block size; the tail runs in larger partitions. */
-    static constexpr int convolutionHeadSize = 2048;
+    /** The convolution's head size; the tail runs in partitions of this size. */
+    static const int convolutionHeadSize;
 
     /** The built-in room: 1.8 s of decaying noise from juce::Random (369). */
     static juce::AudioBuffer<float> makeRoomImpulse (double sampleRate);
@@ -142,7 +142,7 @@ private:
     juce::dsp::Phaser<float> phaser;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine { 192000 };
     juce::dsp::Reverb reverb;
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { convolutionHeadSize } };
+    juce::dsp::Convolution convolution;
     TapeColour tape;
 
     int maxBlock = 1;
