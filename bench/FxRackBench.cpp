@@ -36,6 +36,7 @@ juce::AudioBuffer<float> instrumentMix()
 */
 void runRack (benchmark::State& state, const skerrow::FxSettings& settings)
 {
+    const juce::ScopedNoDenormals noDenormals;   // as on the audio thread
     const int blockSize = (int) state.range (0);
     const auto source = instrumentMix();
 

@@ -232,7 +232,8 @@ void FxRack::process (juce::AudioBuffer<float>& buffer, int numSamples, const Fx
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
     const int n = juce::jmin (numSamples, buffer.getNumSamples());
 
-    if (numChannels <= 0 || n <= 0)
+    // Before prepare the modules have nothing to run with; the signal passes.
+    if (numChannels <= 0 || n <= 0 || dryBuffer.getNumSamples() == 0)
         return;
 
     // One read of the order serves the whole call.

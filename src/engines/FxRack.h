@@ -105,7 +105,9 @@ public:
     /** The impulse-response file the user loaded, or a default File for the room. */
     juce::File getImpulseResponseFile() const    { return userImpulseResponse; }
 
-    /** Length in samples of the impulse response the convolution runs now. */
+    /** Length in samples of the impulse response the convolution runs now. Call it
+        while no block runs: the convolution swaps responses on the audio thread.
+    */
     int getImpulseResponseSize() const           { return convolution.getCurrentIRSize(); }
 
     /** The convolution's head size; the tail runs in partitions of this size. */

@@ -198,6 +198,15 @@ TEST (FxOrder, FreshRackRunsTheDefaultOrder)
 }
 
 //==============================================================================
+TEST (FxRack, PassesTheSignalBeforePrepare)
+{
+    FxRack rack;
+    auto b = noise (256);
+    const auto input = b;
+    rack.process (b, 256, everyModule());
+    EXPECT_TRUE (identical (b, input));
+}
+
 TEST (FxRack, AllModulesOffIsBitExact)
 {
     Rig rig (128);
