@@ -95,8 +95,9 @@ public:
     static bool isValidOrder (const Order& order) noexcept;
 
     //==============================================================================
-    /** Loads an impulse-response file into the convolution on JUCE's background
-        loader and remembers it for later prepares (message thread). A missing
+    /** Loads an impulse-response file into the convolution and remembers it for
+        later prepares (message thread). The next block hands it to JUCE's
+        background loader, and the response swaps in once it is built. A missing
         file, a folder or a file no audio format reads is refused and changes
         nothing; returns whether the file was taken.
     */
