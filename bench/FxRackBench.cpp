@@ -50,7 +50,7 @@ void runRack (benchmark::State& state, const skerrow::FxSettings& settings)
     size_t count = 0;
 
     for (auto& c : costs)
-        c.reserve (1 << 16);
+        c.reserve (1 << 13);
 
     for (auto _ : state)
     {
