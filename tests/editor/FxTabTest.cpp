@@ -183,11 +183,10 @@ TEST_F (FxTabTest, LoadsOnlyAnExistingAudioFile)
     EXPECT_EQ (processor.fxRack.getImpulseResponseFile(), wavFile.getFile());
 }
 
-TEST_F (FxTabTest, ChooserOffersTheImpulseResponseFormats)
+TEST_F (FxTabTest, NoChooserIsKeptBeforeLoadIr)
 {
-    const auto chooser = FxTab::makeImpulseResponseChooser();
-    EXPECT_EQ (chooser->getResult(), juce::File());
     EXPECT_EQ (page->getChooser(), nullptr);
+    EXPECT_EQ (FxTab::makeImpulseResponseChooser()->getResult(), juce::File());
 }
 
 TEST_F (FxTabTest, PanelCardsArePaintedOncePerSize)
