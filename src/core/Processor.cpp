@@ -626,7 +626,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
     tree.appendChild (calib, nullptr);
 
     tree.setProperty ("map", "[]", nullptr);
-    tree.setProperty ("fxOrder", fxRack.getOrderText(), nullptr);
+    tree.setProperty ("fxOrder", formatFxOrder (fxRack), nullptr);
     tree.setProperty ("pack", packName, nullptr);
     tree.setProperty ("ccmap", ccMapToText(), nullptr);
 
@@ -665,7 +665,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
-    fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
+    parseFxOrder (fxRack, tree.getProperty ("fxOrder").toString());
     packName = tree.getProperty ("pack").toString();
 
     replaceNonFiniteParameterValues (tree, parameters);

@@ -281,6 +281,7 @@ TEST (State, RoundTripRestoresTheWholeInstrument)
     a.setCalibration (c);
     a.packName = "Night Pack";
     a.parseCcMap ("40:dlyTime,41:snap");
+    parseFxOrder (a.fxRack, "9,3,0,7,1,2,4,5,6,8");
 
     juce::ValueTree item ("ITEM");
     item.setProperty ("type", "fader", nullptr);
@@ -299,7 +300,7 @@ TEST (State, RoundTripRestoresTheWholeInstrument)
     EXPECT_EQ (b.ccMapToText(), "40:dlyTime,41:snap");
     EXPECT_EQ (b.getBoard().getNumChildren(), 13);
     EXPECT_TRUE (b.getBoard().isEquivalentTo (a.getBoard()));
-    EXPECT_EQ (b.fxRack.getOrderText(), a.fxRack.getOrderText());
+    EXPECT_EQ (formatFxOrder (b.fxRack), "9,3,0,7,1,2,4,5,6,8");
     EXPECT_EQ (b.appliedMicSetup.load(), 2);
 }
 
