@@ -280,7 +280,17 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         sampler.gain = routing.samplerGain;
 
         if (routing.samplerGain > 0.0f)
+        {
             sampler.renderBlock (mixBuffer, instrumentMidi, len);
+            samplerHeard = true;
+        }
+        else if (samplerHeard)
+        {
+            // A silenced sampler hears none of its note-offs: stop its voices now, so
+            // nothing sounds on when it is heard again and its old map can retire.
+            sampler.allNotesOff (0, false);
+            samplerHeard = false;
+        }
 
         if (routing.synthGain != 0.0f)
         {
@@ -619,7 +629,12 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 
     tree.appendChild (calib, nullptr);
 
-    tree.setProperty ("map", "[]", nullptr);
+    juce::Array<juce::var> zoneArray;
+
+    for (const auto& zone : getZones())
+        zoneArray.add (zoneToVar (zone, {}));
+
+    tree.setProperty ("map", juce::JSON::toString (juce::var (zoneArray), true), nullptr);
     tree.setProperty ("fxOrder", fxRack.getOrderText(), nullptr);
     tree.setProperty ("pack", packName, nullptr);
     tree.setProperty ("ccmap", ccMapToText(), nullptr);
@@ -662,6 +677,13 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
     packName = tree.getProperty ("pack").toString();
 
+    std::vector<Zone> zones;
+    const auto mapJson = juce::JSON::parse (tree.getProperty ("map").toString());
+
+    if (auto* array = mapJson.getArray())
+        for (const auto& element : *array)
+            zones.push_back (zoneFromVar (element, {}));
+
     replaceNonFiniteParameterValues (tree, parameters);
     parameters.replaceState (tree);
     appliedMicSetup = (int) rawValue ("mic");
@@ -674,6 +696,15 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         parseCcMap (tree.getProperty ("ccmap").toString());
     else
         resetCcMapFromBoard();
+
+    // The loaded list is what a save made before the deferred apply must write.
+    storeRequestedZones (zones);
+
+    juce::MessageManager::callAsync ([this, zones = std::move (zones), flag = alive]() mutable
+    {
+        if (flag->load())
+            setZones (std::move (zones));
+    });
 }
 
 //==============================================================================
