@@ -1,5 +1,6 @@
 #include "SkerrowSampler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skerrow
@@ -315,7 +316,23 @@ void SkerrowSampler::noteOn (int midiChannel, int midiNoteNumber, float velocity
 
 void SkerrowSampler::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
 {
-    juce::Synthesiser::noteOff (midiChannel, midiNoteNumber, velocity, allowTailOff);
+    {
+        // The framework's note-off, except that a release-trigger voice gets none: it
+        // was started by a note-off, and a repeated one must not cut it short.
+        const juce::ScopedLock sl (lock);
+
+        for (auto* voice : voices)
+        {
+            if (voice->getCurrentlyPlayingNote() != midiNoteNumber || ! voice->isPlayingChannel (midiChannel)
+                || static_cast<const ZoneVoice*> (voice)->isReleaseTrigger())
+                continue;
+
+            voice->setKeyDown (false);
+
+            if (! (voice->isSustainPedalDown() || voice->isSostenutoPedalDown()))
+                stopVoice (voice, velocity, allowTailOff);
+        }
+    }
 
     if (! juce::isPositiveAndBelow (midiChannel, (int) keysDown.size()) || ! juce::isPositiveAndBelow (midiNoteNumber, 128))
         return;
@@ -381,6 +398,64 @@ void SkerrowSampler::handleMidiEvent (const juce::MidiMessage& m)
     }
 
     juce::Synthesiser::handleMidiEvent (m);
+}
+
+juce::SynthesiserVoice* SkerrowSampler::findVoiceToSteal (juce::SynthesiserSound* sound, int, int midiNoteNumber) const
+{
+    // Oldest first; the lowest and the highest held notes are protected unless released.
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+    size_t count = 0;
+
+    for (auto* voice : voices)
+    {
+        if (count == stealCandidates.size() || ! voice->canPlaySound (sound))
+            continue;
+
+        stealCandidates[count++] = voice;
+
+        if (! voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    if (count == 0)
+        return nullptr;
+
+    const auto first = stealCandidates.begin();
+    const auto last = first + (std::ptrdiff_t) count;
+    std::sort (first, last, [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b)
+    {
+        return a->wasStartedBefore (*b);
+    });
+
+    if (top == low)
+        top = nullptr;
+
+    for (auto it = first; it != last; ++it)
+        if ((*it)->getCurrentlyPlayingNote() == midiNoteNumber)
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (*it != low && *it != top && (*it)->isPlayingButReleased())
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (*it != low && *it != top && ! (*it)->isKeyDown())
+            return *it;
+
+    for (auto it = first; it != last; ++it)
+        if (*it != low && *it != top)
+            return *it;
+
+    return top != nullptr ? top : low;
 }
 
 //==============================================================================

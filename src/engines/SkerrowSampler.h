@@ -151,6 +151,11 @@ public:
 protected:
     void handleMidiEvent (const juce::MidiMessage&) override;
 
+    /** The framework's stealing order, without the framework's allocation of its
+        candidate list on every steal.
+    */
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber) const override;
+
 private:
     void fillLfo (int numSamples) noexcept;
 
@@ -170,6 +175,8 @@ private:
     // Keys held per MIDI channel (index 0 unused), so that a note-off without its
     // note-on fires no release sample.
     std::array<std::bitset<128>, 17> keysDown;
+
+    mutable std::array<juce::SynthesiserVoice*, numVoices> stealCandidates {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkerrowSampler)
 };
