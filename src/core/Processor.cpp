@@ -629,12 +629,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 
     tree.appendChild (calib, nullptr);
 
-    juce::Array<juce::var> zoneArray;
-
-    for (const auto& zone : getZones())
-        zoneArray.add (zoneToVar (zone, {}));
-
-    tree.setProperty ("map", juce::JSON::toString (juce::var (zoneArray), true), nullptr);
+    tree.setProperty ("map", zonesToStateText(), nullptr);
     tree.setProperty ("fxOrder", fxRack.getOrderText(), nullptr);
     tree.setProperty ("pack", packName, nullptr);
     tree.setProperty ("ccmap", ccMapToText(), nullptr);
@@ -677,13 +672,6 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
     packName = tree.getProperty ("pack").toString();
 
-    std::vector<Zone> zones;
-    const auto mapJson = juce::JSON::parse (tree.getProperty ("map").toString());
-
-    if (auto* array = mapJson.getArray())
-        for (const auto& element : *array)
-            zones.push_back (zoneFromVar (element, {}));
-
     replaceNonFiniteParameterValues (tree, parameters);
     parameters.replaceState (tree);
     appliedMicSetup = (int) rawValue ("mic");
@@ -697,14 +685,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     else
         resetCcMapFromBoard();
 
-    // The loaded list is what a save made before the deferred apply must write.
-    storeRequestedZones (zones);
-
-    juce::MessageManager::callAsync ([this, zones = std::move (zones), flag = alive]() mutable
-    {
-        if (flag->load())
-            setZones (std::move (zones));
-    });
+    applyStateZones (tree.getProperty ("map").toString());
 }
 
 //==============================================================================

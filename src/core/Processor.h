@@ -181,6 +181,14 @@ public:
 
 private:
     void storeRequestedZones (std::vector<Zone> zones);
+
+    /** The state's "map": the requested zones as a one-line JSON array with full paths. */
+    juce::String zonesToStateText() const;
+
+    /** Takes a loaded state's "map" as the requested list at once and applies it
+        through setZones one message-thread turn later; no array gives no zones.
+    */
+    void applyStateZones (const juce::String& mapText);
     void onSampleMapLoaded (std::shared_ptr<SampleMap> map, int generation);
 
     // The zone list of the newest setZones or state load; replaced and read through

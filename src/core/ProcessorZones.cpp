@@ -14,6 +14,36 @@ std::vector<Zone> Processor::getZones() const
     return *std::atomic_load (&requestedZones);
 }
 
+juce::String Processor::zonesToStateText() const
+{
+    juce::Array<juce::var> array;
+
+    for (const auto& zone : getZones())
+        array.add (zoneToVar (zone, {}));
+
+    return juce::JSON::toString (juce::var (array), true);
+}
+
+void Processor::applyStateZones (const juce::String& mapText)
+{
+    std::vector<Zone> zones;
+
+    const auto parsed = juce::JSON::parse (mapText);
+
+    if (auto* array = parsed.getArray())
+        for (const auto& element : *array)
+            zones.push_back (zoneFromVar (element, {}));
+
+    // The loaded list is what a save made before the deferred apply must write.
+    storeRequestedZones (zones);
+
+    juce::MessageManager::callAsync ([this, zones = std::move (zones), flag = alive]() mutable
+    {
+        if (flag->load())
+            setZones (std::move (zones));
+    });
+}
+
 void Processor::setZones (std::vector<Zone> zones)
 {
     const int generation = ++mapGeneration;

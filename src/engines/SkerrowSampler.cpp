@@ -22,7 +22,7 @@ namespace
     bool zoneCovers (const LoadedZone& entry, bool release, int note, int velocity) noexcept
     {
         const auto& z = entry.zone;
-        return entry.buffer != nullptr && z.release == release
+        return entry.buffer != nullptr && entry.buffer->getNumSamples() > 0 && z.release == release
             && z.lowKey <= note && note <= z.highKey
             && z.lowVel <= velocity && velocity <= z.highVel;
     }
