@@ -175,6 +175,29 @@ TEST_F (ProcessorZones, ASaveDuringADecodeKeepsTheRequestedZones)
     ASSERT_TRUE (settle (p));
 }
 
+TEST_F (ProcessorZones, EditingInstalledZonesRereadsNoFile)
+{
+    const auto file = juce::File (wav ("a.wav", 20000));
+    Zone z = zoneFor (file.getFullPathName());
+
+    Processor p;
+    p.setZones ({ z, z });
+    ASSERT_TRUE (settle (p));
+    const auto first = p.sampler.getInstalledMap();
+    EXPECT_EQ (first->zones[0].buffer, first->zones[1].buffer);
+
+    // The file is gone, but a new loop on the same file reuses the installed audio.
+    file.deleteFile();
+    z.loopStart = 1000;
+    z.loopEnd = 5000;
+    p.setZones ({ z });
+    ASSERT_TRUE (settle (p));
+
+    const auto second = p.sampler.getInstalledMap();
+    EXPECT_EQ (second->zones[0].buffer, first->zones[0].buffer);
+    EXPECT_EQ (second->zones[0].zone.loopStart, 1000);
+}
+
 TEST_F (ProcessorZones, StateRoundTripKeepsAMissingFilesPositions)
 {
     Zone present = zoneFor (wav ("present.wav", 20000));
