@@ -13,18 +13,26 @@ namespace
         return shouldStop != nullptr && shouldStop();
     }
 
+    bool isUncompressed (const juce::AudioFormatReader& reader)
+    {
+        const auto format = reader.getFormatName();
+        return format == "WAV file" || format == "AIFF file";
+    }
+
+    juce::int64 bytesPerFrame (const juce::AudioFormatReader& reader)
+    {
+        return (juce::int64) reader.numChannels * (juce::int64) juce::jmax (8u, reader.bitsPerSample) / 8;
+    }
+
     /** The most frames an uncompressed file of this size can hold; compressed formats
         are not bounded by their size.
     */
     juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, juce::int64 fileSize)
     {
-        const auto format = reader.getFormatName();
-
-        if (format != "WAV file" && format != "AIFF file")
+        if (! isUncompressed (reader))
             return SampleFileLimits::maxFrames;
 
-        const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) juce::jmax (8u, reader.bitsPerSample) / 8;
-        return fileSize / juce::jmax ((juce::int64) 1, bytesPerFrame);
+        return fileSize / juce::jmax ((juce::int64) 1, bytesPerFrame (reader));
     }
 
     DecodedSample decode (const juce::File& file, juce::AudioFormatManager& formatManager,
@@ -49,6 +57,12 @@ namespace
         const juce::int64 length = reader->lengthInSamples;
 
         if (channels < 1 || length <= 0)
+            return {};
+
+        // JUCE's uncompressed readers copy through a small stack buffer and never
+        // advance when one frame is larger than it: a header claiming thousands of
+        // channels would hang the decoder.
+        if (isUncompressed (*reader) && bytesPerFrame (*reader) > SampleFileLimits::maxBytesPerFrame)
             return {};
 
         const auto oneMinute = (juce::int64) (rate * SampleFileLimits::maxSeconds);

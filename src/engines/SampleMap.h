@@ -37,6 +37,8 @@ struct SampleFileLimits
     static constexpr int maxChannels = 2;
     /** 60 s at the highest rate: the most frames any file may decode to. */
     static constexpr juce::int64 maxFrames = (juce::int64) maxRate * maxSeconds;
+    /** Largest frame of an uncompressed file (256 channels of 32 bits). */
+    static constexpr juce::int64 maxBytesPerFrame = 1024;
     /** Frames decoded per read, between which the decoder looks for a stop request. */
     static constexpr int chunkFrames = 65536;
 };
@@ -53,7 +55,8 @@ struct DecodedSample
     The path must be absolute; anything else (a relative or a Windows path from a
     state written elsewhere) is unreadable rather than resolved against the working
     folder. Empty files, rates outside 1000..768000 Hz, lengths that the file cannot
-    hold, read failures and failed allocations all make the file unreadable. Reads
+    hold, frames too large to read, read failures and failed allocations all make
+    the file unreadable. Reads
     go in chunks and stop, unreadable, once shouldStop returns true.
 */
 DecodedSample decodeSampleFile (const juce::String& path, juce::AudioFormatManager& formatManager,

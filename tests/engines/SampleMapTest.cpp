@@ -152,25 +152,28 @@ TEST_F (SampleMapTest, UnreadableFilesStayInTheMapUnchanged)
 
 TEST_F (SampleMapTest, HeadersClaimingAbsurdRatesOrLengthsAreBounded)
 {
-    struct Case { const char* name; juce::uint32 rate; juce::uint32 declaredBytes; int actualBytes; int wantFrames; };
+    struct Case { const char* name; juce::uint32 rate; int channels; juce::uint32 declaredBytes; int actualBytes; int wantFrames; };
 
     const Case cases[] = {
-        { "rate-high.wav",  5000000, 2000, 2000, 0 },           // beyond 768 kHz: unreadable
-        { "rate-low.wav",   999, 2000, 2000, 0 },               // below 1 kHz: unreadable
-        { "rate-zero.wav",  0, 2000, 2000, 0 },
-        { "rate-max.wav",   768000, 2000, 2000, 1000 },
-        { "rate-min.wav",   1000, 2000, 2000, 1000 },
+        { "rate-high.wav",  5000000, 1, 2000, 2000, 0 },        // beyond 768 kHz: unreadable
+        { "rate-low.wav",   999, 1, 2000, 2000, 0 },            // below 1 kHz: unreadable
+        { "rate-zero.wav",  0, 1, 2000, 2000, 0 },
+        { "rate-negative.wav", 0x80000000u, 1, 2000, 2000, 0 },
+        { "rate-max.wav",   768000, 1, 2000, 2000, 1000 },
+        { "rate-min.wav",   1000, 1, 2000, 2000, 1000 },
         // A tiny file claiming almost 4 GB of data: bounded by what the file holds,
         // instead of allocating a buffer for the claim.
-        { "huge.wav",       44100, 0xfffffff0u, 1000, 500 },
+        { "huge.wav",       44100, 1, 0xfffffff0u, 1000, 500 },
         // Truncated: the header promises more than follows.
-        { "truncated.wav",  44100, 100000, 3000, 1500 },
+        { "truncated.wav",  44100, 1, 100000, 3000, 1500 },
+        // 4000 channels: a frame larger than the reader can copy (it would never finish).
+        { "channels.wav",   44100, 4000, 80000, 80000, 0 },
     };
 
     for (const auto& c : cases)
     {
         const auto f = folder.getChildFile (c.name);
-        test::writeRawWav (f, c.rate, 1, c.declaredBytes, c.actualBytes);
+        test::writeRawWav (f, c.rate, c.channels, c.declaredBytes, c.actualBytes);
 
         const auto map = build ({ zoneFor (f.getFullPathName()) });
         const auto& buffer = map->zones[0].buffer;
