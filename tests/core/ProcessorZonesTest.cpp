@@ -204,7 +204,8 @@ TEST_F (ProcessorZones, StateRoundTripKeepsAMissingFilesPositions)
     present.lowKey = 36; present.highKey = 59; present.loopStart = 100; present.loopEnd = 9000;
     present.crossfade = 200; present.mode = zoneCrossfadeLoop; present.gain = -3.5f; present.pan = 0.25f;
 
-    Zone missing = zoneFor (folder.getChildFile ("missing.wav").getFullPathName(), zoneOneShot);
+    // Brackets and an escaped quote in the name do not count as nesting.
+    Zone missing = zoneFor (folder.getChildFile ("missing [[[[[[[[[[ {{{{{ \\\" take.wav").getFullPathName(), zoneOneShot);
     missing.start = 777777; missing.end = 5; missing.loopStart = 9; missing.loopEnd = 12; missing.crossfade = 3;
     missing.root = 70; missing.lowVel = 64; missing.release = true; missing.tune = -25.0f;
 
@@ -268,6 +269,21 @@ TEST_F (ProcessorZones, AStateWithoutAMapEmptiesTheSampler)
         p.setZones ({ zoneFor (wav ("a.wav")) });
         ASSERT_TRUE (settle (p));
     }
+}
+
+TEST_F (ProcessorZones, ADeeplyNestedMapLoadsAsNoZones)
+{
+    // A corrupt or hostile state: the map text is a long run of open brackets.
+    Processor p;
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    xml->setAttribute ("map", juce::String::repeatedString ("[", 1000000));
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (p.getZones().empty());
+    ASSERT_TRUE (settle (p));
 }
 
 TEST_F (ProcessorZones, ADeferredApplyAfterTheProcessorIsGoneDoesNothing)
