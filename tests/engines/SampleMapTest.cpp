@@ -115,7 +115,7 @@ TEST_F (SampleMapTest, LimitsPositionsToTheFile)
         Zone z = zoneFor (file);
         z.start = c.start; z.end = c.end; z.loopStart = c.loopStart; z.loopEnd = c.loopEnd; z.crossfade = c.crossfade;
 
-        const auto& got = build ({ z })->zones[0].zone;
+        const auto got = build ({ z })->zones[0].zone;
         const auto label = juce::String (c.start) + "," + juce::String (c.end) + "," + juce::String (c.loopStart)
                          + "," + juce::String (c.loopEnd) + "," + juce::String (c.crossfade);
         EXPECT_EQ (got.start, c.wantStart) << label;
