@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <new>
+
 #include "engines/SampleMap.h"
 #include "support/TestWavFiles.h"
 
@@ -246,6 +249,102 @@ TEST_F (SampleMapTest, AStopRequestEndsDecodingAndKeepsTheZones)
     EXPECT_EQ (map->zones[0].buffer, nullptr);
     EXPECT_EQ (map->zones[1].buffer, nullptr);
     EXPECT_LE (calls, 4);   // asked between zones and chunks, not once per frame
+}
+
+//==============================================================================
+/** A reader that claims what a test asks, to reach what no real file gives cheaply. */
+struct ClaimingReader  : public juce::AudioFormatReader
+{
+    struct Claim
+    {
+        juce::int64 length = 1000;
+        double rate = 1000.0;
+        bool throwOnRead = false;
+        int largestRead = 0;
+        int reads = 0;
+    };
+
+    ClaimingReader (juce::InputStream* in, Claim& c)  : juce::AudioFormatReader (in, "Claiming file"), claim (c)
+    {
+        lengthInSamples = claim.length;
+        sampleRate = claim.rate;
+        numChannels = 1;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+    }
+
+    bool readSamples (int* const*, int, int, juce::int64, int numSamples) override
+    {
+        // Writes nothing: what the buffer holds afterwards is what it held before.
+        ++claim.reads;
+        claim.largestRead = juce::jmax (claim.largestRead, numSamples);
+
+        if (claim.throwOnRead)
+            throw std::bad_alloc();
+
+        return true;
+    }
+
+    Claim& claim;
+};
+
+struct ClaimingFormat  : public juce::AudioFormat
+{
+    explicit ClaimingFormat (ClaimingReader::Claim& c)  : juce::AudioFormat ("Claiming file", ".claim"), claim (c) {}
+
+    juce::Array<int> getPossibleSampleRates() override   { return {}; }
+    juce::Array<int> getPossibleBitDepths() override     { return {}; }
+    bool canDoStereo() override                          { return false; }
+    bool canDoMono() override                            { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        juce::ignoreUnused (deleteStreamIfOpeningFails);
+        return new ClaimingReader (in, claim);
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    using juce::AudioFormat::createWriterFor;
+    ClaimingReader::Claim& claim;
+};
+
+TEST_F (SampleMapTest, ReadsInClearedChunksWithinSixtyFourBitLimits)
+{
+    const auto file = folder.getChildFile ("take.claim");
+    file.replaceWithText ("some bytes");
+
+    ClaimingReader::Claim claim;
+    juce::AudioFormatManager claiming;
+    claiming.registerFormat (new ClaimingFormat (claim), true);
+
+    // A length beyond 32 bits at 1 kHz: one minute, read in chunks into a cleared buffer.
+    claim.length = (juce::int64) 1 << 40;
+    auto map = buildSampleMap ({ zoneFor (file.getFullPathName()) }, nullptr, claiming);
+    ASSERT_NE (map->zones[0].buffer, nullptr);
+    EXPECT_EQ (map->zones[0].buffer->getNumSamples(), 60000);
+    EXPECT_EQ (map->zones[0].buffer->getMagnitude (0, 0, 60000), 0.0f);
+    EXPECT_LE (claim.largestRead, SampleFileLimits::chunkFrames);
+    EXPECT_GE (claim.reads, 60000 / SampleFileLimits::chunkFrames);
+
+    // A failed allocation inside the reader makes the file unreadable, not a crash.
+    claim.throwOnRead = true;
+    map = buildSampleMap ({ zoneFor (file.getFullPathName()) }, nullptr, claiming);
+    EXPECT_EQ (map->zones[0].buffer, nullptr);
+    EXPECT_EQ (map->zones[0].fileSampleRate, 44100.0);
+
+    // Negative and zero lengths are unreadable.
+    claim.throwOnRead = false;
+
+    for (const juce::int64 length : { (juce::int64) 0, (juce::int64) -5, std::numeric_limits<juce::int64>::min() })
+    {
+        claim.length = length;
+        EXPECT_EQ (buildSampleMap ({ zoneFor (file.getFullPathName()) }, nullptr, claiming)->zones[0].buffer, nullptr);
+    }
 }
 
 } // namespace
