@@ -286,7 +286,17 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         sampler.gain = routing.samplerGain;
 
         if (routing.samplerGain > 0.0f)
+        {
             sampler.renderBlock (mixBuffer, instrumentMidi, len);
+            samplerHeard = true;
+        }
+        else if (samplerHeard)
+        {
+            // A silenced sampler hears none of its note-offs: stop its voices now, so
+            // nothing sounds on when it is heard again and its old map can retire.
+            sampler.allNotesOff (0, false);
+            samplerHeard = false;
+        }
 
         if (routing.synthGain != 0.0f)
         {
@@ -625,7 +635,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 
     tree.appendChild (calib, nullptr);
 
-    tree.setProperty ("map", "[]", nullptr);
+    tree.setProperty ("map", zonesToStateText(), nullptr);
     tree.setProperty ("fxOrder", formatFxOrder (fxRack), nullptr);
     tree.setProperty ("pack", packName, nullptr);
     tree.setProperty ("ccmap", ccMapToText(), nullptr);
@@ -681,6 +691,8 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         parseCcMap (tree.getProperty ("ccmap").toString());
     else
         resetCcMapFromBoard();
+
+    applyStateZones (tree.getProperty ("map").toString());
 }
 
 //==============================================================================
