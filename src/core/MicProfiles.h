@@ -70,6 +70,11 @@ juce::File appDataFolder();
 juce::File micProfilesFile();
 
 MicProfile loadMicProfile (int setupIndex);
+
+/** A setup's profile from the parsed profile file: the built-in values with the
+    file's entry for the setup on top (non-numbers and out-of-range values skipped).
+*/
+MicProfile micProfileFromJson (const juce::var& root, int setupIndex);
 void saveMicProfile (const MicProfile& profile, int setupIndex);
 
 void readFloatArray (const juce::var& value, float* out, int count);

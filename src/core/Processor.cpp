@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include "core/Parameters.h"
+#include "core/SavedState.h"
 #include "editor/Editor.h"
 
 namespace skerrow
@@ -606,6 +607,8 @@ const juce::String Processor::getProgramName (int index)
 //==============================================================================
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
+
     auto tree = parameters.copyState();
     tree.setProperty ("program", currentProgram, nullptr);
 
@@ -613,8 +616,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
     for (int i = 0; i < Calibration::numValues; ++i)
         calib.setProperty ("c" + juce::String (i), (double) calibration.loadValue (i), nullptr);
 
-    auto old = tree.getChildWithName ("CALIB");
-    if (old.isValid())
+    for (auto old = tree.getChildWithName ("CALIB"); old.isValid(); old = tree.getChildWithName ("CALIB"))
         tree.removeChild (old, nullptr);
 
     tree.appendChild (calib, nullptr);
@@ -630,7 +632,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = readStateXml (data, sizeInBytes);
 
     if (xml == nullptr)
         return;
@@ -659,16 +661,32 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
+    // The calibration lives in its atomics; a stale CALIB left in the tree would be saved again.
+    for (auto c = tree.getChildWithName ("CALIB"); c.isValid(); c = tree.getChildWithName ("CALIB"))
+        tree.removeChild (c, nullptr);
+
     fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
-    packName = tree.getProperty ("pack").toString();
 
     replaceNonFiniteParameterValues (tree, parameters);
-    parameters.replaceState (tree);
-    appliedMicSetup = (int) rawValue ("mic");
 
-    auto board = getBoard();
-    if (! board.isValid() || board.getNumChildren() == 0)
-        ensureDefaultBoard();
+    {
+        const juce::ScopedLock lock (stateLock);
+        packName = tree.getProperty ("pack").toString();
+
+        if (auto loadedBoard = skerrow::getBoard (tree); loadedBoard.isValid())
+            clampBoardItems (loadedBoard);
+
+        parameters.replaceState (tree);
+
+        auto board = getBoard();
+        if (! board.isValid() || board.getNumChildren() == 0)
+            ensureDefaultBoard();
+
+        ++boardGeneration;
+    }
+
+    snapParametersToTheirValues (parameters);
+    appliedMicSetup = (int) rawValue ("mic");
 
     if (tree.hasProperty ("ccmap"))
         parseCcMap (tree.getProperty ("ccmap").toString());
@@ -679,7 +697,9 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 //==============================================================================
 void Processor::ensureDefaultBoard()
 {
+    const juce::ScopedLock lock (stateLock);
     skerrow::ensureDefaultBoard (parameters.state);
+    ++boardGeneration;
 }
 
 juce::ValueTree Processor::getBoard() const
@@ -754,17 +774,16 @@ void Processor::handleControllerMessages (const juce::MidiBuffer& midi) noexcept
         if (c >= 120)
             continue;
 
-        const int t = learnTarget.exchange (-1);
+        // The sustain pedal never ends learning, and never claims the target:
+        // taking it and putting it back could restore one the page has since
+        // cancelled or changed.
+        if (c == 64 && learnTarget.load() >= 0)
+            continue;
+
+        const int t = c == 64 ? -1 : learnTarget.exchange (-1);
 
         if (t >= 0)
         {
-            if (c == 64)
-            {
-                // The sustain pedal never ends learning.
-                learnTarget = t;
-                continue;
-            }
-
             for (int cc = 0; cc < 128; ++cc)
                 if (ccMap[cc].load() == t)
                     ccMap[cc] = -1;

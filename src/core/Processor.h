@@ -135,6 +135,7 @@ public:
     std::atomic<int> lastCc { -1 };
     std::atomic<int> lastCcValue { 0 };
     std::atomic<bool> ccMapChanged { false };
+    std::atomic<int> boardGeneration { 0 };   // raised whenever the BOARD tree is replaced
     CcMap ccMap;
     std::atomic<int> learnTarget { -1 };
     bool plateHeldByCc = false;
@@ -152,6 +153,9 @@ public:
     std::atomic<int> mapGeneration { 0 };
     juce::ThreadPool pool { 1 };
     juce::String packName;
+    // Held while the pack name or the BOARD tree change, and by getStateInformation,
+    // which a host may call off the message thread. The audio thread never takes it.
+    juce::CriticalSection stateLock;
     std::unique_ptr<KeyDetector> keyDetector { std::make_unique<KeyDetector>() };
     std::atomic<bool> twindleListening { false };
     int currentProgram = 0;

@@ -276,6 +276,11 @@ TEST (State, RoundTripRestoresTheWholeInstrument)
     juce::ValueTree item ("ITEM");
     item.setProperty ("type", "fader", nullptr);
     item.setProperty ("param", "tapeWow", nullptr);
+    item.setProperty ("x", 500, nullptr);
+    item.setProperty ("y", 330, nullptr);
+    item.setProperty ("w", 60, nullptr);
+    item.setProperty ("h", 200, nullptr);
+    item.setProperty ("colour", "ff9ef0c9", nullptr);
     a.getBoard().appendChild (item, nullptr);
 
     const auto state = stateOf (a);
