@@ -172,10 +172,23 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (size == 0 || ! isValidUtf8 (text, size) || hasProcessingInstructionPastDeclaration (text, size))
         return {};
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) size));
+    // The reader takes an opening tag cut short at the end of the text as a whole element.
+    auto last = size;
+    while (last > 0 && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) text[last - 1]))
+        --last;
 
-    if (xml != nullptr)
-        keepFirstOfRepeatedAttributes (*xml);
+    if (last == 0 || text[last - 1] != '>')
+        return {};
+
+    // The reader carries on past some faults (a document cut short, a bad
+    // escape); a state with any of them is corrupt and is not loaded.
+    juce::XmlDocument document (juce::String::fromUTF8 (text, (int) size));
+    auto xml = document.getDocumentElement();
+
+    if (xml == nullptr || document.getLastParseError().isNotEmpty())
+        return {};
+
+    keepFirstOfRepeatedAttributes (*xml);
 
     return xml;
 }

@@ -20,7 +20,8 @@ juce::String loadUtf8File (const juce::File& file);
     AudioProcessor::getXmlFromBinary does, but refuses what its reader cannot
     take safely: text that is not valid UTF-8, and processing instructions past
     the optional XML declaration (the reader never returns from one inside an
-    element). Repeated attributes on an element keep only their first value,
+    element), and a document the reader finds faulty even where it carries on
+    (cut short, bad escapes). Repeated attributes on an element keep only their first value,
     the one a ValueTree reads, so a second save writes what the first load read.
     Returns nullptr for anything refused or unreadable.
 */
