@@ -59,8 +59,16 @@ juce::String loadUtf8File (const juce::File& file)
     if (! file.loadFileAsData (bytes))
         return {};
 
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
+    return utf8Text (bytes.getData(), bytes.getSize());
+}
+
+juce::String utf8Text (const void* bytes, size_t numBytes)
+{
+    if (bytes == nullptr)
+        return {};
+
+    auto* data = static_cast<const char*> (bytes);
+    auto size = numBytes;
 
     // A byte-order mark is allowed and dropped.
     if (size >= 3 && std::memcmp (data, "\xEF\xBB\xBF", 3) == 0)

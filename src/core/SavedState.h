@@ -13,7 +13,12 @@ namespace skerrow
 */
 bool isValidUtf8 (const char* text, size_t numBytes) noexcept;
 
-/** The text of a file when it is valid UTF-8, else an empty string. */
+/** The text of bytes that are valid UTF-8 without zero bytes (a leading
+    byte-order mark is dropped), else an empty string.
+*/
+juce::String utf8Text (const void* bytes, size_t numBytes);
+
+/** utf8Text of a file's bytes. */
 juce::String loadUtf8File (const juce::File& file);
 
 /** Reads the XML of a saved state from JUCE's binary-XML form, as
