@@ -576,7 +576,11 @@ void Processor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, numPrograms))
         return;
 
-    currentProgram = index;
+    {
+        const juce::ScopedLock lock (stateLock);
+        currentProgram = index;
+    }
+
     const auto& row = programTable[(size_t) index];
 
     setParameterPlain (parameters, "bend", (float) row.bend);
@@ -642,36 +646,37 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.hasType (parameters.state.getType()))
         return;
 
-    skipMicApply = true;
-    currentProgram = juce::jlimit (0, numPrograms - 1, (int) tree.getProperty ("program", 0));
-
-    auto calib = tree.getChildWithName ("CALIB");
-    if (calib.isValid())
     {
-        for (int i = 0; i < Calibration::numValues; ++i)
-        {
-            const juce::Identifier key ("c" + juce::String (i));
+        // A host may be saving on its own thread meanwhile.
+        const juce::ScopedLock lock (stateLock);
 
-            if (calib.hasProperty (key))
+        skipMicApply = true;
+        currentProgram = juce::jlimit (0, numPrograms - 1, (int) tree.getProperty ("program", 0));
+
+        auto calib = tree.getChildWithName ("CALIB");
+        if (calib.isValid())
+        {
+            for (int i = 0; i < Calibration::numValues; ++i)
             {
-                // A corrupt or hand-edited state must not feed the engine nonsense.
-                const auto v = (float) (double) calib[key];
-                calibration.storeValue (i, Calibration::sanitiseValue (i, v, calibration.loadValue (i)));
+                const juce::Identifier key ("c" + juce::String (i));
+
+                if (calib.hasProperty (key))
+                {
+                    // A corrupt or hand-edited state must not feed the engine nonsense.
+                    const auto v = (float) (double) calib[key];
+                    calibration.storeValue (i, Calibration::sanitiseValue (i, v, calibration.loadValue (i)));
+                }
             }
         }
-    }
 
-    // The calibration lives in its atomics; a stale CALIB left in the tree would be saved again.
-    for (auto c = tree.getChildWithName ("CALIB"); c.isValid(); c = tree.getChildWithName ("CALIB"))
-        tree.removeChild (c, nullptr);
+        // The calibration lives in its atomics; a stale CALIB left in the tree would be saved again.
+        for (auto c = tree.getChildWithName ("CALIB"); c.isValid(); c = tree.getChildWithName ("CALIB"))
+            tree.removeChild (c, nullptr);
 
-    fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
-
-    replaceNonFiniteParameterValues (tree, parameters);
-
-    {
-        const juce::ScopedLock lock (stateLock);
+        fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
         packName = tree.getProperty ("pack").toString();
+
+        replaceNonFiniteParameterValues (tree, parameters);
 
         if (auto loadedBoard = skerrow::getBoard (tree); loadedBoard.isValid())
             clampBoardItems (loadedBoard);

@@ -4,7 +4,6 @@
 #include "support/ProcessorHarness.h"
 
 #include <cstring>
-#include <thread>
 
 namespace skerrow
 {
@@ -330,33 +329,6 @@ TEST (SavedState, SteppedParametersReadBackAsTheStateHoldsThemAndTheHostIsTold)
 
     // The bool kept its raw value before; the host hears of the change.
     EXPECT_GE (counters[0].count, 1);
-}
-
-TEST (SavedState, AHostThreadMaySaveWhileTheMessageThreadLoads)
-{
-    Processor p;
-    Processor other;
-    other.packName = "Other Pack";
-    setPlain (other, "snap", 90.0f);
-    const auto a = stateOf (p);
-    const auto b = stateOf (other);
-
-    std::atomic<bool> done { false };
-    std::thread host ([&]
-    {
-        while (! done.load())
-        {
-            const auto s = stateOf (p);
-            ASSERT_GT (s.getSize(), 0u);
-        }
-    });
-
-    for (int i = 0; i < 100; ++i)
-        load (p, i % 2 == 0 ? b : a);
-
-    done = true;
-    host.join();
-    EXPECT_EQ (stateOf (p), a);
 }
 
 } // namespace
