@@ -54,8 +54,9 @@ build_target()
 # file (a crash-*, timeout-* or oom-* reproducer kept in the target's folder).
 run_fuzz()
 {
-    local dir="$1" seconds="$2"
-    local found=0
+    local dir seconds="$2"
+    dir="$(cd "$1" && pwd)"
+    local found=0 suppressions="$PWD/tests/fuzz/ubsan.supp"
 
     for target in "$dir"/tests/fuzz/skerrow_fuzz_*; do
         [ -x "$target" ] || continue
@@ -65,7 +66,9 @@ run_fuzz()
         rm -rf "$work"
         mkdir -p "$work/corpus"
         echo "== $name for ${seconds}s"
-        if ! (cd "$work" && SKERROW_FUZZ_SEEDS="$PWD/corpus" "$target" corpus \
+        if ! (cd "$work" && SKERROW_FUZZ_SEEDS="$PWD/corpus" \
+                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions" \
+                "$target" corpus \
                 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
                 -print_final_stats=1 -detect_leaks=0); then
             echo "== $name found a fault; reproducer:" >&2
