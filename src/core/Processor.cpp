@@ -646,52 +646,45 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.hasType (parameters.state.getType()))
         return;
 
+    // A host may be saving on its own thread meanwhile.
+    const juce::ScopedLock lock (stateLock);
+
+    skipMicApply = true;
+    currentProgram = juce::jlimit (0, numPrograms - 1, (int) tree.getProperty ("program", 0));
+
+    auto calib = tree.getChildWithName ("CALIB");
+    if (calib.isValid())
     {
-        // A host may be saving on its own thread meanwhile.
-        const juce::ScopedLock lock (stateLock);
-
-        skipMicApply = true;
-        currentProgram = juce::jlimit (0, numPrograms - 1, (int) tree.getProperty ("program", 0));
-
-        auto calib = tree.getChildWithName ("CALIB");
-        if (calib.isValid())
+        for (int i = 0; i < Calibration::numValues; ++i)
         {
-            for (int i = 0; i < Calibration::numValues; ++i)
-            {
-                const juce::Identifier key ("c" + juce::String (i));
+            const juce::Identifier key ("c" + juce::String (i));
 
-                if (calib.hasProperty (key))
-                {
-                    // A corrupt or hand-edited state must not feed the engine nonsense.
-                    const auto v = (float) (double) calib[key];
-                    calibration.storeValue (i, Calibration::sanitiseValue (i, v, calibration.loadValue (i)));
-                }
+            if (calib.hasProperty (key))
+            {
+                // A corrupt or hand-edited state must not feed the engine nonsense.
+                const auto v = (float) (double) calib[key];
+                calibration.storeValue (i, Calibration::sanitiseValue (i, v, calibration.loadValue (i)));
             }
         }
 
         // The calibration lives in its atomics; a stale CALIB left in the tree would be saved again.
         for (auto c = tree.getChildWithName ("CALIB"); c.isValid(); c = tree.getChildWithName ("CALIB"))
             tree.removeChild (c, nullptr);
-
-        fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
-        packName = tree.getProperty ("pack").toString();
-
-        replaceNonFiniteParameterValues (tree, parameters);
-
-        if (auto loadedBoard = skerrow::getBoard (tree); loadedBoard.isValid())
-            clampBoardItems (loadedBoard);
-
-        parameters.replaceState (tree);
-
-        auto board = getBoard();
-        if (! board.isValid() || board.getNumChildren() == 0)
-            ensureDefaultBoard();
-
-        ++boardGeneration;
     }
 
-    snapParametersToTheirValues (parameters);
+    fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
+    packName = tree.getProperty ("pack").toString();
+
+    replaceNonFiniteParameterValues (tree, parameters);
+    clampBoardItems (skerrow::getBoard (tree));
+    parameters.replaceState (tree);
+    ++boardGeneration;
     appliedMicSetup = (int) rawValue ("mic");
+    snapParametersToTheirValues (parameters);
+
+    auto board = getBoard();
+    if (! board.isValid() || board.getNumChildren() == 0)
+        ensureDefaultBoard();
 
     if (tree.hasProperty ("ccmap"))
         parseCcMap (tree.getProperty ("ccmap").toString());

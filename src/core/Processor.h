@@ -135,7 +135,7 @@ public:
     std::atomic<int> lastCc { -1 };
     std::atomic<int> lastCcValue { 0 };
     std::atomic<bool> ccMapChanged { false };
-    std::atomic<int> boardGeneration { 0 };   // raised whenever the BOARD tree is replaced
+    std::atomic<int> boardGeneration { 0 };     // raised whenever the BOARD tree is replaced (message thread)
     CcMap ccMap;
     std::atomic<int> learnTarget { -1 };
     bool plateHeldByCc = false;

@@ -227,7 +227,7 @@ void snapParametersToTheirValues (juce::AudioProcessorValueTreeState& parameters
     }
 }
 
-void clampBoardItems (juce::ValueTree& board)
+void clampBoardItems (juce::ValueTree board)
 {
     using A = BoardArea;
     static const juce::Identifier x ("x"), y ("y"), w ("w"), h ("h");

@@ -52,6 +52,6 @@ struct BoardArea
 };
 
 /** Limits the size and position of every ITEM of the board so that it lies on the page. */
-void clampBoardItems (juce::ValueTree& board);
+void clampBoardItems (juce::ValueTree board);
 
 } // namespace skerrow
