@@ -136,7 +136,7 @@ namespace
         if (file == juce::File() || ! file.existsAsFile())
             return {};
 
-        return juce::JSON::parse (loadUtf8File (file));
+        return parseJsonWithinDepth (loadUtf8File (file));
     }
 
     // Only finite numbers are taken, limited to their sane range; anything else

@@ -113,6 +113,66 @@ namespace
         return false;
     }
 
+    // Element depth of an XML text, tags read with their quoted attribute values;
+    // comments, CDATA, declarations and processing instructions do not count.
+    bool xmlNestingWithin (const char* text, size_t size, int maxDepth) noexcept
+    {
+        auto startsWith = [text, size] (size_t i, const char* s)
+        {
+            const auto n = std::strlen (s);
+            return size - i >= n && std::memcmp (text + i, s, n) == 0;
+        };
+
+        auto skipPast = [text, size] (size_t i, const char* end)
+        {
+            const auto n = std::strlen (end);
+
+            for (; i + n <= size; ++i)
+                if (std::memcmp (text + i, end, n) == 0)
+                    return i + n;
+
+            return size;
+        };
+
+        int depth = 0;
+        size_t i = 0;
+
+        while (i < size)
+        {
+            if (text[i] != '<')
+            {
+                ++i;
+                continue;
+            }
+
+            if (startsWith (i, "<!--"))       { i = skipPast (i + 4, "-->"); continue; }
+            if (startsWith (i, "<![CDATA["))  { i = skipPast (i + 9, "]]>"); continue; }
+            if (startsWith (i, "<!") || startsWith (i, "<?")) { i = skipPast (i + 2, ">"); continue; }
+
+            const bool closing = startsWith (i, "</");
+            size_t j = i + 1;
+            char quote = 0;
+
+            for (; j < size; ++j)
+            {
+                const char c = text[j];
+
+                if (quote != 0)              { if (c == quote) quote = 0; }
+                else if (c == '"' || c == '\'') quote = c;
+                else if (c == '>')           break;
+            }
+
+            if (closing)
+                --depth;
+            else if (! (j < size && text[j - 1] == '/') && ++depth > maxDepth)
+                return false;
+
+            i = j + 1;
+        }
+
+        return true;
+    }
+
     void keepFirstOfRepeatedAttributes (juce::XmlElement& element)
     {
         // A ValueTree reads the first of two same-named attributes and writes the
@@ -188,6 +248,11 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (last == 0 || text[last - 1] != '>')
         return {};
 
+    // The reader, the tree and the writer all recurse per level; a state is
+    // three levels deep, and a deep enough document would overflow the stack.
+    if (! xmlNestingWithin (text, size, maxStateNesting))
+        return {};
+
     // The reader carries on past some faults (a document cut short, a bad
     // escape); a state with any of them is corrupt and is not loaded.
     juce::XmlDocument document (juce::String::fromUTF8 (text, (int) size));
@@ -199,6 +264,44 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     keepFirstOfRepeatedAttributes (*xml);
 
     return xml;
+}
+
+bool jsonNestingWithin (const juce::String& text, int maxDepth) noexcept
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (escaped)          escaped = false;
+            else if (c == '\\')  escaped = true;
+            else if (c == '"')    inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
+juce::var parseJsonWithinDepth (const juce::String& text, int maxDepth)
+{
+    return jsonNestingWithin (text, maxDepth) ? juce::JSON::parse (text) : juce::var();
 }
 
 void snapParametersToTheirValues (juce::AudioProcessorValueTreeState& parameters)

@@ -25,12 +25,23 @@ juce::String loadUtf8File (const juce::File& file);
     AudioProcessor::getXmlFromBinary does, but refuses what its reader cannot
     take safely: text that is not valid UTF-8, and processing instructions past
     the optional XML declaration (the reader never returns from one inside an
-    element), and a document the reader finds faulty even where it carries on
+    element), documents nested deeper than maxStateNesting, and a document the reader finds faulty even where it carries on
     (cut short, bad escapes). Repeated attributes on an element keep only their first value,
     the one a ValueTree reads, so a second save writes what the first load read.
     Returns nullptr for anything refused or unreadable.
 */
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
+/** Deepest element nesting readStateXml takes. */
+constexpr int maxStateNesting = 32;
+
+/** True when no array or object of a JSON text lies more than maxDepth deep
+    (strings skipped). JUCE's JSON reader recurses per level.
+*/
+bool jsonNestingWithin (const juce::String& text, int maxDepth) noexcept;
+
+/** JSON::parse of a text nested at most maxDepth deep; a void var otherwise. */
+juce::var parseJsonWithinDepth (const juce::String& text, int maxDepth = 32);
 
 /** Sets every stepped parameter's normalised value to the one its plain value gives,
     telling the host, where the two differ. A stepped parameter that a host left

@@ -72,6 +72,26 @@ TEST (Utf8, AcceptsWellFormedTextAndRejectsEveryBrokenForm)
         EXPECT_EQ (isValidUtf8 (c.bytes, c.size), c.valid) << juce::String::toHexString (c.bytes, (int) c.size);
 }
 
+TEST (Utf8, JsonNestingIsCountedOutsideStrings)
+{
+    struct Case { const char* text; int maxDepth; bool within; };
+    const Case cases[] {
+        { "{\"a\":[1,2,{\"b\":[]}]}", 4, true },
+        { "{\"a\":[1,2,{\"b\":[]}]}", 3, false },
+        { "[\"[[[[[[\"]", 1, true },
+        { "[\"\\\"[[[[\"]", 1, true },     // an escaped quote does not end the string
+        { "[[[[[]]]]]", 4, false },
+        { "", 0, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (jsonNestingWithin (c.text, c.maxDepth), c.within) << c.text;
+
+    const auto deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    EXPECT_TRUE (parseJsonWithinDepth (deep).isVoid());
+    EXPECT_TRUE (parseJsonWithinDepth ("{\"0\":{\"gate\":-40}}").isObject());
+}
+
 //==============================================================================
 // Inputs a fuzzing run found; each must leave the instrument as it was.
 TEST (SavedStateFuzzFinds, RefusedInputsChangeNothing)
@@ -215,6 +235,10 @@ TEST (SavedState, RobustnessTableLeavesTheInstrumentUnchanged)
         { "another tree form",  binaryTree.getMemoryBlock() },
         { "not XML",            blockOfText (juce::String ("SKERROW program=6")) },
         { "cut short",          blockOfText (juce::String ("<SKERROW program=\"6\"")) },
+        { "nested 30000 deep",  blockOfText ("<SKERROW program=\"6\">" + juce::String::repeatedString ("<a>", 30000)
+                                                 + juce::String::repeatedString ("</a>", 30000) + "</SKERROW>") },
+        { "quotes hide a close", blockOfText ("<SKERROW program=\"6\">" + juce::String::repeatedString ("<a b='/>'>", 40)
+                                                 + juce::String::repeatedString ("</a>", 40) + "</SKERROW>") },
         { "a bad escape",       blockOfText (juce::String ("<SKERROW program=\"6\" pack=\"&#xZZ;\"/>")) },
     };
 
@@ -230,6 +254,14 @@ TEST (SavedState, RobustnessTableLeavesTheInstrumentUnchanged)
 
         EXPECT_EQ (stateOf (p), before) << c.name;
         EXPECT_EQ (p.boardGeneration.load(), generation) << c.name;
+    }
+
+    // Nesting a little deeper than a state's own still loads.
+    {
+        Processor p;
+        load (p, blockOfText ("<SKERROW program=\"5\"><!-- <a><a><a> -->" + juce::String::repeatedString ("<a x=\"1\">", 20)
+                              + juce::String::repeatedString ("</a>", 20) + "<b/><b/></SKERROW>"));
+        EXPECT_EQ (p.getCurrentProgram(), 5);
     }
 
     // A length beyond the block reads only what is there.

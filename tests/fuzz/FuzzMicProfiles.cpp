@@ -34,7 +34,10 @@ std::vector<juce::MemoryBlock> seeds()
 
     std::vector<juce::MemoryBlock> out;
 
-    for (const auto& text : { juce::JSON::toString (juce::var (root)),
+    // Nested far deeper than the reader's stack allows.
+    const auto deep = "{\"0\":" + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "}";
+
+    for (const auto& text : { deep, juce::JSON::toString (juce::var (root)),
                               juce::JSON::toString (juce::var (root), true),
                               juce::String ("{\"3\":{\"f1\":[1e400,\"x\",null,-5],\"gate\":\"nan\"}}") })
         out.emplace_back (text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -49,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     using namespace skerrow;
     using namespace skerrow::fuzz;
 
-    const auto root = juce::JSON::parse (utf8Text (data, size));
+    const auto root = parseJsonWithinDepth (utf8Text (data, size));
 
     for (int setup = 0; setup < numMicSetups; ++setup)
     {
