@@ -159,8 +159,16 @@ namespace
 
     float finiteOr (const juce::var& v, float fallback)
     {
+        // Finite as a float too: 1e300 is a finite double.
         const auto d = (double) v;
-        return std::isfinite (d) ? (float) d : fallback;
+        return std::isfinite (d) && std::abs (d) <= (double) std::numeric_limits<float>::max() ? (float) d : fallback;
+    }
+
+    // A number outside int's range must not be cast.
+    int intOr (const juce::var& v, int minValue, int maxValue, int fallback)
+    {
+        const auto d = (double) v;
+        return std::isfinite (d) ? (int) juce::jlimit ((double) minValue, (double) maxValue, d) : fallback;
     }
 }
 
@@ -177,7 +185,7 @@ MicProfile micProfileFromJson (const juce::var& root, int setupIndex)
     {
         profile.gate = finiteOr (obj->getProperty ("gate"), 0.0f);
         profile.hp = finiteOr (obj->getProperty ("hp"), 0.0f);
-        profile.input = (int) obj->getProperty ("input");
+        profile.input = intOr (obj->getProperty ("input"), 0, 2, 0);
         profile.calibrated = (bool) obj->getProperty ("calibrated");
         profile.when = obj->getProperty ("when").toString();
 

@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         const auto profile = micProfileFromJson (root, setup);
         require (std::isfinite (profile.gate) && std::isfinite (profile.hp), "gate and low cut are finite");
+        require (profile.input >= 0 && profile.input <= 2, "the input is one of the three choices");
 
         const auto values = profile.calibration.toArray();
 
