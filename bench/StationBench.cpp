@@ -51,9 +51,14 @@ void BM_StationBusy (benchmark::State& state)
 
     for (auto _ : state)
     {
-        // Keep everything busy: restart what has finished (outside the timed part of a real block).
+        // Keep everything busy: restart what has finished. Loading the preview is
+        // the page's work on the message thread, so it is left out of the timing.
         if (station.preview.state.load() == skerrow::PreviewPlayer::idle)
+        {
+            state.PauseTiming();
             station.preview.load (sound);
+            state.ResumeTiming();
+        }
 
         for (int d = 0; d < 3; ++d)
             if (station.decks[(size_t) d].state.load() == skerrow::TapeDeck::stateIdle)
