@@ -82,6 +82,13 @@ std::vector<juce::MemoryBlock> seeds()
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
         out.push_back (asText (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())));
 
+    // Inputs that once broke the reader or the state: invalid UTF-8, a processing
+    // instruction before text, NaN through a child that is not a PARAM, two
+    // CALIB children, a repeated attribute, a board off the page.
+    const char invalidUtf8[] { '<', 'S', ' ', 'p', 'r', '=', '"', '\xFF', '\xFF' };
+    const auto wrapped = wrapText (invalidUtf8, sizeof (invalidUtf8));
+    out.push_back (withMode (0, wrapped.getData(), wrapped.getSize()));
+    out.push_back (asText ("<S><?x?>a"));
     out.push_back (asText ("<SKERROW><X id=\"snap\" value=\"nan\"/><CALIB c0=\"900\"/><CALIB c0=\"700\"/></SKERROW>"));
     out.push_back (asText ("<SKERROW program=\"9\"><PARAM id=\"glide\" value=\"5\" value=\"50\"/><BOARD><ITEM x=\"-9\" w=\"9999\"/></BOARD></SKERROW>"));
     return out;
