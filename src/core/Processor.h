@@ -165,6 +165,9 @@ public:
     std::atomic<int> mapGeneration { 0 };
     juce::ThreadPool pool { 1 };
     juce::String packName;
+    // Held while the pack name or the BOARD tree change, and by getStateInformation,
+    // which a host may call off the message thread. The audio thread never takes it.
+    juce::CriticalSection stateLock;
     std::unique_ptr<KeyDetector> keyDetector { std::make_unique<KeyDetector>() };
     std::atomic<bool> twindleListening { false };
     int currentProgram = 0;

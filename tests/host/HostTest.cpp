@@ -279,6 +279,50 @@ TEST (HostedPlugin, AHostNoteIsHeardOnTheBuiltInSynth)
     p->releaseResources();
 }
 
+TEST (HostedPlugin, SteppedParametersReadBackAsTheStateHoldsThem)
+{
+    auto p = freshInstance();
+    ASSERT_NE (p, nullptr);
+
+    auto find = [&p] (const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* param : p->getParameters())
+            if (param->getName (100) == name)
+                return param;
+
+        return nullptr;
+    };
+
+    // A bool, a choice and an int, each left by the host between its steps at a
+    // value that means the same as the state's.
+    struct Case { const char* name; float hostValue; float stateValue; };
+    const Case cases[] {
+        { "Vowel CCs", 0.47f, 0.0f },
+        { "Scale",     0.01f, 0.0f },
+        { "Octave",    0.52f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* param = find (c.name);
+        ASSERT_NE (param, nullptr) << c.name;
+        param->setValueNotifyingHost (c.stateValue);
+    }
+
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+
+    for (const auto& c : cases)
+        find (c.name)->setValueNotifyingHost (c.hostValue);
+
+    p->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto& c : cases)
+        EXPECT_EQ (find (c.name)->getValue(), c.stateValue) << c.name;
+
+    p->releaseResources();
+}
+
 TEST (HostedPlugin, OpensTheProductEditor)
 {
     auto p = freshInstance();
