@@ -139,16 +139,19 @@ TEST (SavedStateFuzzFinds, ADeclarationStillLoads)
 
 TEST (SavedStateFuzzFinds, NanThroughAnyChildLoadsTheDefault)
 {
-    for (const char* child : { "<X id=\"snap\" value=\"nan\"/>",
-                               "<param id=\"snap\" value=\"nan\"/>",
-                               "<PARAM id=\"snap\" value=\"inf\"/>",
-                               "<ITEM id=\"snap\" value=\"1e39\"/>" })
+    // Not a number: the default (30). A finite number beyond float's range: limited to the top (100).
+    const std::pair<const char*, float> cases[] { { "<X id=\"snap\" value=\"nan\"/>", 30.0f },
+                                                  { "<param id=\"snap\" value=\"nan\"/>", 30.0f },
+                                                  { "<PARAM id=\"snap\" value=\"inf\"/>", 30.0f },
+                                                  { "<ITEM id=\"snap\" value=\"1e39\"/>", 100.0f } };
+
+    for (const auto& [child, expected] : cases)
     {
         // A state that holds only this child.
         Processor p;
         setPlain (p, "snap", 60.0f);
         load (p, blockOfText (juce::String ("<SKERROW>") + child + "</SKERROW>"));
-        EXPECT_FLOAT_EQ (plainOf (p, "snap"), 30.0f) << child;
+        EXPECT_FLOAT_EQ (plainOf (p, "snap"), expected) << child;
 
         juce::AudioBuffer<float> buffer (2, 256);
         buffer.clear();
