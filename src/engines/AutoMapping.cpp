@@ -169,4 +169,71 @@ int noteFromFileName (const juce::String& fileName)
     return named >= 0 ? named : scanNumberToken (text);
 }
 
+std::vector<Zone> autoMapFiles (const juce::StringArray& files, int startNote,
+                                int lowVelocity, int highVelocity)
+{
+    lowVelocity = juce::jlimit (1, 127, lowVelocity);
+    highVelocity = juce::jlimit (lowVelocity, 127, highVelocity);
+
+    struct Entry { juce::String path; int root; };
+    std::vector<Entry> entries;
+    entries.reserve ((size_t) files.size());
+    auto runningKey = (juce::int64) startNote;
+
+    for (const auto& path : files)
+    {
+        int root = noteFromFileName (juce::File::createFileWithoutCheckingPath (path).getFileName());
+
+        if (root < 0)
+            root = (int) juce::jlimit ((juce::int64) 0, (juce::int64) 127, runningKey++);
+
+        entries.push_back ({ path, root });
+    }
+
+    std::stable_sort (entries.begin(), entries.end(),
+                      [] (const Entry& a, const Entry& b) { return a.root < b.root; });
+
+    std::vector<int> roots;
+
+    for (const auto& e : entries)
+        if (roots.empty() || roots.back() != e.root)
+            roots.push_back (e.root);
+
+    std::vector<Zone> zones;
+    zones.reserve (entries.size());
+    const int numRoots = (int) roots.size();
+    const int span = highVelocity - lowVelocity + 1;
+    size_t next = 0;
+
+    for (int i = 0; i < numRoots; ++i)
+    {
+        const int root = roots[(size_t) i];
+        const int lowKey  = i > 0 ? (roots[(size_t) i - 1] + root) / 2 + 1
+                                  : (numRoots == 1 ? 0 : std::max (0, root - 12));
+        const int highKey = i < numRoots - 1 ? (root + roots[(size_t) i + 1]) / 2
+                                             : (numRoots == 1 ? 127 : std::min (127, root + 12));
+
+        const size_t first = next;
+
+        while (next < entries.size() && entries[next].root == root)
+            ++next;
+
+        const int count = (int) (next - first);
+
+        for (int j = 0; j < count; ++j)
+        {
+            Zone zone;
+            zone.file = entries[first + (size_t) j].path;
+            zone.root = root;
+            zone.lowKey = lowKey;
+            zone.highKey = highKey;
+            zone.lowVel = lowVelocity + (j * span) / count;
+            zone.highVel = std::max (zone.lowVel, lowVelocity + ((j + 1) * span) / count - 1);
+            zones.push_back (zone);
+        }
+    }
+
+    return zones;
+}
+
 } // namespace skerrow

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SampleZone.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -19,5 +21,21 @@ namespace skerrow
     name maps to the same note on every machine.
 */
 int noteFromFileName (const juce::String& fileName);
+
+/** Ready-made zones for dropped sample files (full paths, audio files only).
+
+    Each file's root is the note its name names, else the next key counting up from
+    startNote (limited to 0..127; named files use up no key). The keyboard is shared
+    out between the distinct roots at their midpoints, the outermost reaching an
+    octave beyond their root (a single root spans all keys), and the files of one
+    root split the velocity band lowVelocity..highVelocity into touching layers.
+    Zones come root by root ascending, files of one root in the given order.
+
+    The band is first limited to 1..127 with its high end not below its low end; when
+    a root has more files than the band has velocities, layers share velocities
+    rather than any layer ending below its start. No file is opened.
+*/
+std::vector<Zone> autoMapFiles (const juce::StringArray& files, int startNote,
+                                int lowVelocity, int highVelocity);
 
 } // namespace skerrow

@@ -2,6 +2,8 @@
 
 #include "engines/AutoMapping.h"
 
+#include <juce_core/juce_core.h>
+
 #include <clocale>
 #include <string>
 
@@ -84,6 +86,141 @@ TEST (AutoMapping, NoteFromFileNameReadsTheSameInEveryLocale)
     }
 
     std::setlocale (LC_ALL, before.c_str());
+}
+
+//==============================================================================
+/** A zone's mapping as text: "root lowKey-highKey lowVel-highVel". */
+std::string mapping (const Zone& z)
+{
+    return std::to_string (z.root) + " " + std::to_string (z.lowKey) + "-" + std::to_string (z.highKey)
+         + " " + std::to_string (z.lowVel) + "-" + std::to_string (z.highVel);
+}
+
+juce::StringArray pathsOf (std::initializer_list<const char*> names)
+{
+    juce::StringArray paths;
+
+    for (auto* name : names)
+        paths.add (juce::String ("/home/sam/Samples/") + name);
+
+    return paths;
+}
+
+TEST (AutoMapping, ZonesFromDroppedFilesTable)
+{
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<const char*> files;
+        int startNote, lowVelocity, highVelocity;
+        std::vector<std::string> zones;     // in the order returned
+    };
+
+    const Case cases[] {
+        { "one unnamed file spans the keyboard", { "Vox.wav" }, 48, 1, 127, { "48 0-127 1-127" } },
+        { "one named file spans the keyboard", { "Piano C3.wav" }, 10, 97, 127, { "60 0-127 97-127" } },
+        { "unnamed files take consecutive keys", { "Kick.wav", "Snare.wav", "Hat.wav" }, 36, 1, 127,
+          { "36 24-36 1-127", "37 37-37 1-127", "38 38-50 1-127" } },
+        { "one root shares the band", { "A C3.wav", "B C3.wav" }, 0, 1, 127, { "60 0-127 1-63", "60 0-127 64-127" } },
+        { "two roots split at the midpoint", { "y C4.wav", "x C3.wav" }, 0, 1, 127,
+          { "60 48-66 1-127", "72 67-84 1-127" } },
+        { "named files use up no key", { "One.wav", "Piano C5.wav", "Two.wav" }, 40, 1, 127,
+          { "40 28-40 1-127", "41 41-62 1-127", "84 63-96 1-127" } },
+        { "the running key stops at 127", { "a.wav", "b.wav", "c.wav", "d.wav" }, 126, 1, 127,
+          { "126 114-126 1-127", "127 127-127 1-42", "127 127-127 43-84", "127 127-127 85-127" } },
+        { "three layers in the low band", { "p1 C2.wav", "p2 C2.wav", "p3 C2.wav" }, 0, 1, 31,
+          { "48 0-127 1-10", "48 0-127 11-20", "48 0-127 21-31" } },
+        { "the outer ranges stop at the keyboard's ends", { "lo C-2.wav", "hi G8.wav" }, 0, 1, 127,
+          { "0 0-63 1-127", "127 64-127 1-127" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto zones = autoMapFiles (pathsOf (c.files), c.startNote, c.lowVelocity, c.highVelocity);
+        std::vector<std::string> got;
+
+        for (const auto& z : zones)
+            got.push_back (mapping (z));
+
+        EXPECT_EQ (got, c.zones);
+    }
+}
+
+TEST (AutoMapping, ZonesKeepTheFullPathAndTheDefaults)
+{
+    const auto paths = pathsOf ({ "Snare.wav", "Kick C1.wav" });
+    const auto zones = autoMapFiles (paths, 60, 1, 127);
+    ASSERT_EQ (zones.size(), 2u);
+    EXPECT_EQ (zones[0].file, paths[1]);     // C1 (36) sorts before the unnamed file's 60
+    EXPECT_EQ (zones[1].file, paths[0]);
+
+    Zone expected;
+    expected.file = paths[0];
+    expected.root = 60;
+    expected.lowKey = 49;
+    expected.highKey = 72;
+    EXPECT_EQ (zones[1], expected);          // mode, loops, gain, tune and pan at their defaults
+}
+
+TEST (AutoMapping, TheNameComesFromTheFileNotTheFolders)
+{
+    // A note in a folder's name does not count; a folder name with a dot does not cut the name.
+    const juce::StringArray paths { "/home/sam/C3 Piano/Kick.wav", "/home/sam/v1.2/Lead E3.wav" };
+    const auto zones = autoMapFiles (paths, 36, 1, 127);
+    ASSERT_EQ (zones.size(), 2u);
+    EXPECT_EQ (zones[0].root, 36);
+    EXPECT_EQ (zones[0].file, paths[0]);
+    EXPECT_EQ (zones[1].root, 64);
+}
+
+TEST (AutoMapping, NoLayerEndsBelowItsStart)
+{
+    // More files of one root than velocities in the band: layers share velocities.
+    juce::StringArray paths;
+
+    for (int i = 0; i < 40; ++i)
+        paths.add ("/s/Take " + juce::String (i + 200) + " C3.wav");
+
+    for (auto band : { std::pair<int, int> { 1, 31 }, { 97, 127 }, { 64, 64 } })
+    {
+        const auto zones = autoMapFiles (paths, 0, band.first, band.second);
+        ASSERT_EQ (zones.size(), 40u);
+        EXPECT_EQ (zones.front().lowVel, band.first);
+        EXPECT_EQ (zones.back().highVel, band.second);
+
+        for (size_t j = 0; j < zones.size(); ++j)
+        {
+            EXPECT_GE (zones[j].lowVel, band.first) << j;
+            EXPECT_LE (zones[j].lowVel, zones[j].highVel) << j;
+            EXPECT_LE (zones[j].highVel, band.second) << j;
+
+            if (j > 0)
+            {
+                EXPECT_GE (zones[j].lowVel, zones[j - 1].lowVel) << j;
+            }
+        }
+    }
+}
+
+TEST (AutoMapping, ABandOutsideTheVelocitiesIsLimited)
+{
+    const auto paths = pathsOf ({ "a C3.wav", "b C3.wav" });
+    const struct { int low, high; const char* first; const char* second; } cases[] {
+        { 0, 200, "60 0-127 1-63", "60 0-127 64-127" },
+        { 100, 20, "60 0-127 100-100", "60 0-127 100-100" },    // high below low: a one-velocity band
+        { 300, 400, "60 0-127 127-127", "60 0-127 127-127" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto zones = autoMapFiles (paths, 0, c.low, c.high);
+        ASSERT_EQ (zones.size(), 2u);
+        EXPECT_EQ (mapping (zones[0]), c.first) << c.low << ".." << c.high;
+        EXPECT_EQ (mapping (zones[1]), c.second) << c.low << ".." << c.high;
+    }
+
+    EXPECT_TRUE (autoMapFiles ({}, 60, 1, 127).empty());
 }
 
 } // namespace
