@@ -155,6 +155,10 @@ TEST (ZoneGrid, HitAreaEdgesAndCursor)
         }
     }
 
+    // The later zone is drawn on top: the overlap has its yellow, not the first zone's pink.
+    const auto overlap = test::snapshot (f.grid).getPixelAt (350, 160);
+    EXPECT_GT (overlap.getGreen(), overlap.getBlue() + 20);
+
     EXPECT_TRUE (f.cursorAt (350.0f, 150.0f) == juce::MouseCursor::DraggingHandCursor);
     EXPECT_TRUE (f.cursorAt (292.0f, 150.0f) == juce::MouseCursor::LeftRightResizeCursor);   // the later zone's edge
     EXPECT_TRUE (f.cursorAt (350.0f, 190.0f) == juce::MouseCursor::UpDownResizeCursor);
