@@ -1,55 +1,11 @@
 #include "core/Processor.h"
+#include "core/SavedState.h"
 
 namespace skerrow
 {
 
 namespace
 {
-    /** True when arrays and objects nest no deeper than maxDepth outside strings.
-        JUCE's JSON parser recurses once per level, so a long run of brackets in a
-        corrupt state would overflow the stack.
-    */
-    bool nestsAtMost (const juce::String& json, int maxDepth)
-    {
-        int depth = 0;
-        bool inString = false;
-
-        for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-
-            if (inString)
-            {
-                if (c == '\\')
-                {
-                    ++p;
-
-                    if (p.isEmpty())
-                        break;
-                }
-                else if (c == '"')
-                {
-                    inString = false;
-                }
-            }
-            else if (c == '"')
-            {
-                inString = true;
-            }
-            else if (c == '[' || c == '{')
-            {
-                if (++depth > maxDepth)
-                    return false;
-            }
-            else if (c == ']' || c == '}')
-            {
-                --depth;
-            }
-        }
-
-        return true;
-    }
-
     // An array of flat zone objects nests two deep; a little room for odd values.
     constexpr int maxMapNesting = 8;
 }
@@ -79,7 +35,7 @@ void Processor::applyStateZones (const juce::String& mapText)
 {
     std::vector<Zone> zones;
 
-    const auto parsed = nestsAtMost (mapText, maxMapNesting) ? juce::JSON::parse (mapText) : juce::var();
+    const auto parsed = parseJsonWithinDepth (mapText, maxMapNesting);
 
     if (auto* array = parsed.getArray())
         for (const auto& element : *array)
