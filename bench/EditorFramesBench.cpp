@@ -99,13 +99,22 @@ private:
     juce::RectangleList<int> dirty;
 };
 
-void runMessagesFor (double milliseconds)
+/** Runs the message loop for a while, sleeping while there is nothing to do, so that
+    the loop itself costs next to nothing.
+*/
+void runMessagesFor (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    struct Alarm  : public juce::Timer
+    {
+        void timerCallback() override   { rang = true; stopTimer(); }
+        bool rang = false;
+    };
 
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    Alarm alarm;
+    alarm.startTimer (milliseconds);
+
+    while (! alarm.rang)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 // One iteration is one second of wall time with the editor open on one page (range 0:
@@ -131,7 +140,7 @@ void BM_EditorIdleSecond (benchmark::State& state)
 
         // First frame and warm-up: every cache is built before the measured seconds.
         editor.repaint();
-        runMessagesFor (300.0);
+        runMessagesFor (300);
 
         double cpuMs = 0.0, wallMs = 0.0;
         int frames = 0;
@@ -144,7 +153,7 @@ void BM_EditorIdleSecond (benchmark::State& state)
             const double cpuStart = processCpuMs();
             const double wallStart = juce::Time::getMillisecondCounterHiRes();
 
-            runMessagesFor (1000.0);
+            runMessagesFor (1000);
 
             cpuMs += processCpuMs() - cpuStart;
             wallMs += juce::Time::getMillisecondCounterHiRes() - wallStart;
