@@ -97,6 +97,8 @@ PitchCompass::PitchCompass (Processor& p)
       scale (p.parameters.getRawParameterValue ("scale")),
       octave (p.parameters.getRawParameterValue ("octave"))
 {
+    // A new dial is painted whole anyway; refresh() then repaints only on a change.
+    shown = readShown();
 }
 
 bool PitchCompass::Shown::operator== (const Shown& o) const noexcept
@@ -134,11 +136,10 @@ void PitchCompass::refresh()
 {
     const auto now = readShown();
 
-    if (shownOnce && now == shown)
+    if (now == shown)
         return;
 
     shown = now;
-    shownOnce = true;
     repaint();
 }
 
@@ -243,6 +244,7 @@ void PitchCompass::paint (juce::Graphics& g)
 VowelPad::VowelPad (Processor& p)
     : processor (&p)
 {
+    shownVowels = readVowels();
 }
 
 void VowelPad::pushHistory (bool voiced, float x, float y) noexcept
@@ -356,6 +358,7 @@ void VowelPad::paint (juce::Graphics& g)
 PianoStrip::PianoStrip (Processor& p)
     : processor (&p)
 {
+    shownHeld = readHeld();
 }
 
 std::array<uint32_t, 4> PianoStrip::readHeld() const noexcept
@@ -372,11 +375,10 @@ void PianoStrip::refresh()
 {
     const auto now = readHeld();
 
-    if (shownOnce && now == shownHeld)
+    if (now == shownHeld)
         return;
 
     shownHeld = now;
-    shownOnce = true;
     repaint();
 }
 

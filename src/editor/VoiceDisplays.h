@@ -71,7 +71,6 @@ private:
 
     Processor* processor;
     Shown shown;
-    bool shownOnce = false;
     std::atomic<float>* bendMode;
     std::atomic<float>* snap;
     std::atomic<float>* root;
@@ -114,7 +113,7 @@ private:
     std::array<juce::Point<float>, historySize> history {};
     int historyWriteIndex = 0;
     int historyCount = 0;
-    bool historyChanged = true;
+    bool historyChanged = false;
     Vowels shownVowels {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VowelPad)
@@ -137,7 +136,6 @@ private:
 
     Processor* processor;
     std::array<uint32_t, 4> shownHeld {};
-    bool shownOnce = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoStrip)
 };
