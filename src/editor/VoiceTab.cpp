@@ -415,7 +415,10 @@ void VoiceTab::timerCallback()
     }
 
     if (++tickCount % 10 == 0)
+    {
         refreshHeardLine();
+        dragChip.refresh();
+    }
 
     if (twindleButton.listening)
     {

@@ -368,6 +368,29 @@ TEST_F (CachedDrawingTest, LiveDisplaysRepaintWhenTheirValuesChange)
     }
 }
 
+TEST_F (CachedDrawingTest, TheDragChipFollowsItsTakeFile)
+{
+    auto& page = voicePage();
+    const juce::TemporaryFile take (".mid");
+    ASSERT_TRUE (take.getFile().replaceWithText ("MThd"));
+    recorder->paintPending();
+
+    const auto chip = page.dragChip.getBounds() + page.getPosition();
+    auto tenTicks = [&page] { for (int i = 0; i < 10; ++i) page.tick(); };
+
+    page.dragChip.path = take.getFile().getFullPathName();   // as if saved, with no repaint asked
+    tenTicks();
+    EXPECT_TRUE (recorder->dirty.containsRectangle (chip)) << "the take appeared";
+    recorder->paintPending();
+    expectLooksTheSame (recorder->frame, fullFrame(), "take saved");
+
+    take.getFile().deleteFile();
+    tenTicks();
+    EXPECT_TRUE (recorder->dirty.containsRectangle (chip)) << "the take went away";
+    recorder->paintPending();
+    expectLooksTheSame (recorder->frame, fullFrame(), "take deleted");
+}
+
 TEST (BounceScopeRepaints, SilenceAfterSilenceChangesNothing)
 {
     struct Parent  : public juce::Component
