@@ -301,7 +301,7 @@ void Editor::paint (juce::Graphics& g)
         background = makeCircuitArt (w, h);
 
     if (background.image.isValid())
-        g.drawImageAt (background.image, 0, 0);
+        drawImageInTiles (g, background.image, background.image.getBounds());
 
     glowLayers.draw (g, background, phase, platform::isClientAreaAnimationEnabled());
 

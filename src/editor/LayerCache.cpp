@@ -48,12 +48,47 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const Paint
     if (! valid || area != builtArea || scale != builtScale)
         rebuild (area, scale, painter);
 
+    drawImageInTiles (g, image, area);
+}
+
+void drawImageInTiles (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
+{
+    constexpr int tile = 64;
+
+    if (image.isNull() || area.isEmpty())
+        return;
+
+    const float sx = (float) area.getWidth() / (float) image.getWidth();
+    const float sy = (float) area.getHeight() / (float) image.getHeight();
+    const auto clip = g.getClipBounds().getIntersection (area);
+
+    if (clip.isEmpty())
+        return;
+
+    // Only the squares under the clip's bounds are visited.
+    const int firstX = juce::jmax (0, (int) std::floor ((float) (clip.getX() - area.getX()) / sx) / tile * tile);
+    const int firstY = juce::jmax (0, (int) std::floor ((float) (clip.getY() - area.getY()) / sy) / tile * tile);
+    const int endX = juce::jmin (image.getWidth(), (int) std::ceil ((float) (clip.getRight() - area.getX()) / sx));
+    const int endY = juce::jmin (image.getHeight(), (int) std::ceil ((float) (clip.getBottom() - area.getY()) / sy));
+
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) area.getWidth() / (float) image.getWidth(),
-                                                                 (float) area.getHeight() / (float) image.getHeight())
-                                       .translated ((float) area.getX(), (float) area.getY()),
-                            false);
+
+    for (int y = firstY; y < endY; y += tile)
+        for (int x = firstX; x < endX; x += tile)
+        {
+            const auto square = juce::Rectangle<int> (x, y, tile, tile).getIntersection (image.getBounds());
+            const auto onScreen = juce::Rectangle<float> ((float) area.getX() + (float) square.getX() * sx,
+                                                          (float) area.getY() + (float) square.getY() * sy,
+                                                          (float) square.getWidth() * sx, (float) square.getHeight() * sy);
+
+            if (! g.clipRegionIntersects (onScreen.getSmallestIntegerContainer()))
+                continue;
+
+            g.drawImageTransformed (image.getClippedImage (square),
+                                    juce::AffineTransform::scale (sx, sy).translated (onScreen.getX(), onScreen.getY()),
+                                    false);
+        }
 }
 
 void LayerCache::rebuild (juce::Rectangle<int> area, float scale, const Painter& painter)

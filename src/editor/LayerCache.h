@@ -64,6 +64,14 @@ private:
 };
 
 //==============================================================================
+/** Draws an image stretched onto an area in squares of 64 image pixels, leaving out
+    those outside the clip: the same pixels as one drawImage, but cheap when the clip is
+    a few small scattered rectangles, which the software renderer would otherwise cut
+    out of a table the size of the whole image.
+*/
+void drawImageInTiles (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area);
+
+//==============================================================================
 /** Implemented by a component (an editor page, the overlay) whose picture hides parts
     of the editor's animated background completely; the editor repaints none of its
     moving background there.
