@@ -34,8 +34,8 @@ public:
 
     bool isValid() const noexcept                       { return valid; }
 
-    /** How many times the layer has been painted into its image. */
-    int getBuildCount() const noexcept                  { return builds; }
+    /** How many times the layer has been painted into its image (not blitted). */
+    int getNumRenders() const noexcept                  { return builds; }
 
     /** The parts of the layer, in the coordinates of the last draw(), that are fully
         opaque: whatever lies behind them cannot show. Empty until the layer is built,

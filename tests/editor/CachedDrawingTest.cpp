@@ -179,16 +179,16 @@ TEST_F (CachedDrawingTest, EveryPageLooksTheSameAsDrawnInFull)
 TEST_F (CachedDrawingTest, LayersAreBuiltOnceAndReusedFrameAfterFrame)
 {
     recorder->paintPending();
-    const int frameBuilds = editor->getFrameLayer().getBuildCount();
-    const int pageBuilds = voicePage().getBackdrop().getBuildCount();
+    const int frameBuilds = editor->getFrameLayer().getNumRenders();
+    const int pageBuilds = voicePage().getBackdrop().getNumRenders();
     ASSERT_EQ (frameBuilds, 1);
     ASSERT_EQ (pageBuilds, 1);
 
     for (int i = 0; i < 12; ++i)
         step();
 
-    EXPECT_EQ (editor->getFrameLayer().getBuildCount(), frameBuilds);
-    EXPECT_EQ (voicePage().getBackdrop().getBuildCount(), pageBuilds);
+    EXPECT_EQ (editor->getFrameLayer().getNumRenders(), frameBuilds);
+    EXPECT_EQ (voicePage().getBackdrop().getNumRenders(), pageBuilds);
 }
 
 TEST_F (CachedDrawingTest, FramesPaintedWhereAskedMatchAFullPaint)
@@ -288,12 +288,12 @@ TEST_F (CachedDrawingTest, WithoutAnimationAnIdleEditorAsksForNoRepaint)
 TEST_F (CachedDrawingTest, AResizeRebuildsTheLayers)
 {
     recorder->paintPending();
-    const int frameBuilds = editor->getFrameLayer().getBuildCount();
+    const int frameBuilds = editor->getFrameLayer().getNumRenders();
 
     editor->setSize (1100, 760);
     recorder->paintPending();
     EXPECT_EQ (recorder->frame.getBounds(), juce::Rectangle<int> (0, 0, 1100, 760));
-    EXPECT_GT (editor->getFrameLayer().getBuildCount(), frameBuilds);
+    EXPECT_GT (editor->getFrameLayer().getNumRenders(), frameBuilds);
     expectLooksTheSame (recorder->frame, fullFrame(), "resized");
 
     step();

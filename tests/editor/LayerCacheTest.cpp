@@ -50,7 +50,7 @@ TEST (LayerCache, PaintsOnceUntilItsSizeScaleOrContentChanges)
 
         drawLayer (cache, s.area, painter, s.scale);
         EXPECT_EQ (painted, s.paints) << s.what;
-        EXPECT_EQ (cache.getBuildCount(), s.paints) << s.what;
+        EXPECT_EQ (cache.getNumRenders(), s.paints) << s.what;
     }
 }
 
