@@ -260,7 +260,8 @@ void drawGlowTraces (juce::Graphics& g, const CircuitArt& art, float phase, bool
     }
 }
 
-void GlowTraceLayers::draw (juce::Graphics& g, const CircuitArt& art, float phase, bool animate)
+void GlowTraceLayers::draw (juce::Graphics& g, const CircuitArt& art, float phase, bool animate,
+                            const juce::Component* owner)
 {
     if (art.image.getBounds() != builtFor || layers.size() != art.traces.size())
     {
@@ -278,7 +279,7 @@ void GlowTraceLayers::draw (juce::Graphics& g, const CircuitArt& art, float phas
         const auto bounds = glowTraceBounds (trace);
 
         if (g.clipRegionIntersects (bounds))
-            layers[i]->draw (g, bounds, [&trace] (juce::Graphics& lg) { strokeGlowTrace (lg, trace); });
+            layers[i]->draw (g, bounds, [&trace] (juce::Graphics& lg) { strokeGlowTrace (lg, trace); }, owner);
 
         if (animate)
             fillGlowDot (g, trace, (int) i, phase);

@@ -50,7 +50,9 @@ class GlowTraceLayers
 public:
     GlowTraceLayers() = default;
 
-    void draw (juce::Graphics& g, const CircuitArt& art, float phase, bool animate);
+    /** owner: the component painted, for LayerCache's pixel-grid alignment. */
+    void draw (juce::Graphics& g, const CircuitArt& art, float phase, bool animate,
+               const juce::Component* owner = nullptr);
 
 private:
     std::vector<std::unique_ptr<LayerCache>> layers;

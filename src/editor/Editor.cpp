@@ -257,7 +257,14 @@ void Editor::repaintGlowDots (float fromPhase, float toPhase)
 
 juce::RectangleList<int> Editor::opaqueCoverOverBackground() const
 {
-    auto cover = frameLayer.getOpaqueArea();
+    auto cover = opaqueCoverOfPages();
+    cover.add (frameLayer.getOpaqueArea());
+    return cover;
+}
+
+juce::RectangleList<int> Editor::opaqueCoverOfPages() const
+{
+    juce::RectangleList<int> cover;
 
     auto addCoverOf = [&cover] (const juce::Component& c)
     {
@@ -300,13 +307,34 @@ void Editor::paint (juce::Graphics& g)
     if (background.image.isNull() || background.image.getBounds() != getLocalBounds())
         background = makeCircuitArt (w, h);
 
-    if (background.image.isValid())
-        drawImageInTiles (g, background.image, background.image.getBounds());
-
-    glowLayers.draw (g, background, phase, platform::isClientAreaAnimationEnabled());
-
     refreshProgramName();
-    frameLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintFrameLayer (lg); });
+
+    // What the cards of the page and of the header hide completely is left out, so a
+    // display repainting at 30 Hz costs no board, traces or rays underneath it.
+    const auto pageCover = opaqueCoverOfPages();
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        for (const auto& r : frameLayer.getOpaqueArea())
+            g.excludeClipRegion (r);
+
+        for (const auto& r : pageCover)
+            g.excludeClipRegion (r);
+
+        if (! g.isClipEmpty())
+        {
+            drawImageInTiles (g, background.image, background.image.getBounds());
+            glowLayers.draw (g, background, phase, platform::isClientAreaAnimationEnabled(), this);
+        }
+    }
+
+    const juce::Graphics::ScopedSaveState state (g);
+
+    for (const auto& r : pageCover)
+        g.excludeClipRegion (r);
+
+    frameLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintFrameLayer (lg); }, this);
 }
 
 void Editor::paintFrameLayer (juce::Graphics& g)
@@ -340,7 +368,7 @@ void Editor::paintOverChildren (juce::Graphics& g)
     overLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg)
     {
         drawLightRays (lg, getLocalBounds().toFloat(), 0.3f, false);
-    });
+    }, this);
 
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
 

@@ -80,6 +80,7 @@ private:
     void repaintGlowDots (float fromPhase, float toPhase);
     void refreshProgramName();
     juce::RectangleList<int> opaqueCoverOverBackground() const;
+    juce::RectangleList<int> opaqueCoverOfPages() const;
 
     Processor& processor;
     VoiceTab voiceTab;

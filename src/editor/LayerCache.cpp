@@ -31,7 +31,74 @@ void LayerCache::invalidate() noexcept
     opaque.clear();
 }
 
-void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const Painter& painter)
+namespace
+{
+    constexpr int blitTile = 64;
+
+    /** Draws image pixel p at user position origin + p / scale, in squares of the image,
+        skipping those outside the clip.
+    */
+    void drawTiles (juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float sx, float sy)
+    {
+        const auto drawn = juce::Rectangle<float> (origin.x, origin.y, (float) image.getWidth() / sx,
+                                                   (float) image.getHeight() / sy);
+        const auto clip = g.getClipBounds().toFloat().getIntersection (drawn);
+
+        if (clip.isEmpty())
+            return;
+
+        // Only the squares under the clip's bounds are visited.
+        const int firstX = juce::jmax (0, (int) std::floor ((clip.getX() - origin.x) * sx) / blitTile * blitTile);
+        const int firstY = juce::jmax (0, (int) std::floor ((clip.getY() - origin.y) * sy) / blitTile * blitTile);
+        const int endX = juce::jmin (image.getWidth(), (int) std::ceil ((clip.getRight() - origin.x) * sx));
+        const int endY = juce::jmin (image.getHeight(), (int) std::ceil ((clip.getBottom() - origin.y) * sy));
+
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+
+        // An image that is resampled on its way to the screen goes in one piece: cut into
+        // squares, each square's edges would be filtered on their own.
+        const float devicePerPixel = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (std::abs (devicePerPixel / sx - 1.0f) > 0.002f || std::abs (devicePerPixel / sy - 1.0f) > 0.002f)
+        {
+            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / sx, 1.0f / sy).translated (origin), false);
+            return;
+        }
+
+        for (int y = firstY; y < endY; y += blitTile)
+            for (int x = firstX; x < endX; x += blitTile)
+            {
+                const auto square = juce::Rectangle<int> (x, y, blitTile, blitTile).getIntersection (image.getBounds());
+                const auto onScreen = juce::Rectangle<float> (origin.x + (float) square.getX() / sx,
+                                                              origin.y + (float) square.getY() / sy,
+                                                              (float) square.getWidth() / sx, (float) square.getHeight() / sy);
+
+                if (! g.clipRegionIntersects (onScreen.getSmallestIntegerContainer()))
+                    continue;
+
+                g.drawImageTransformed (image.getClippedImage (square),
+                                        juce::AffineTransform::scale (1.0f / sx, 1.0f / sy)
+                                            .translated (onScreen.getX(), onScreen.getY()),
+                                        false);
+            }
+    }
+
+    /** Where a point of the owner falls inside its device pixel, the top-level
+        component's corner lying on a pixel corner.
+    */
+    juce::Point<float> pixelOffset (const juce::Component* owner, juce::Point<int> corner, float scale)
+    {
+        if (owner == nullptr)
+            return {};
+
+        const auto p = owner->getTopLevelComponent()->getLocalPoint (owner, corner).toFloat() * scale;
+        return { p.x - std::floor (p.x), p.y - std::floor (p.y) };
+    }
+}
+
+void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const Painter& painter,
+                       const juce::Component* owner)
 {
     if (! isCachingEnabled())
     {
@@ -44,57 +111,28 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const Paint
         return;
 
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto offset = pixelOffset (owner, area.getPosition(), scale);
 
-    if (! valid || area != builtArea || scale != builtScale)
-        rebuild (area, scale, painter);
+    if (! valid || area != builtArea || scale != builtScale || offset != builtOffset)
+        rebuild (area, scale, offset, painter);
 
-    drawImageInTiles (g, image, area);
+    drawTiles (g, image, area.getPosition().toFloat() - offset / scale, scale, scale);
 }
 
 void drawImageInTiles (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
 {
-    constexpr int tile = 64;
-
     if (image.isNull() || area.isEmpty())
         return;
 
-    const float sx = (float) area.getWidth() / (float) image.getWidth();
-    const float sy = (float) area.getHeight() / (float) image.getHeight();
-    const auto clip = g.getClipBounds().getIntersection (area);
-
-    if (clip.isEmpty())
-        return;
-
-    // Only the squares under the clip's bounds are visited.
-    const int firstX = juce::jmax (0, (int) std::floor ((float) (clip.getX() - area.getX()) / sx) / tile * tile);
-    const int firstY = juce::jmax (0, (int) std::floor ((float) (clip.getY() - area.getY()) / sy) / tile * tile);
-    const int endX = juce::jmin (image.getWidth(), (int) std::ceil ((float) (clip.getRight() - area.getX()) / sx));
-    const int endY = juce::jmin (image.getHeight(), (int) std::ceil ((float) (clip.getBottom() - area.getY()) / sy));
-
-    const juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (1.0f);
-
-    for (int y = firstY; y < endY; y += tile)
-        for (int x = firstX; x < endX; x += tile)
-        {
-            const auto square = juce::Rectangle<int> (x, y, tile, tile).getIntersection (image.getBounds());
-            const auto onScreen = juce::Rectangle<float> ((float) area.getX() + (float) square.getX() * sx,
-                                                          (float) area.getY() + (float) square.getY() * sy,
-                                                          (float) square.getWidth() * sx, (float) square.getHeight() * sy);
-
-            if (! g.clipRegionIntersects (onScreen.getSmallestIntegerContainer()))
-                continue;
-
-            g.drawImageTransformed (image.getClippedImage (square),
-                                    juce::AffineTransform::scale (sx, sy).translated (onScreen.getX(), onScreen.getY()),
-                                    false);
-        }
+    drawTiles (g, image, area.getPosition().toFloat(),
+               (float) image.getWidth() / (float) area.getWidth(), (float) image.getHeight() / (float) area.getHeight());
 }
 
-void LayerCache::rebuild (juce::Rectangle<int> area, float scale, const Painter& painter)
+void LayerCache::rebuild (juce::Rectangle<int> area, float scale, juce::Point<float> offset, const Painter& painter)
 {
-    const int width = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale));
-    const int height = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale));
+    // The image starts at the device pixel holding area's corner and covers the area.
+    const int width = juce::jmax (1, (int) std::ceil (offset.x + (float) area.getWidth() * scale));
+    const int height = juce::jmax (1, (int) std::ceil (offset.y + (float) area.getHeight() * scale));
 
     if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
         image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
@@ -104,12 +142,14 @@ void LayerCache::rebuild (juce::Rectangle<int> area, float scale, const Painter&
     {
         juce::Graphics lg (image);
         lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
-                             .scaled ((float) width / (float) area.getWidth(), (float) height / (float) area.getHeight()));
+                             .scaled (scale)
+                             .translated (offset.x, offset.y));
         painter (lg);
     }
 
     builtArea = area;
     builtScale = scale;
+    builtOffset = offset;
     valid = true;
     ++builds;
     findOpaqueArea();
@@ -120,8 +160,8 @@ void LayerCache::findOpaqueArea()
     opaque.clear();
 
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    const float sx = (float) image.getWidth() / (float) builtArea.getWidth();
-    const float sy = (float) image.getHeight() / (float) builtArea.getHeight();
+    const float scale = builtScale;
+    const auto offset = builtOffset;
 
     auto tileIsOpaque = [&data] (int x0, int y0, int x1, int y1)
     {
@@ -141,8 +181,10 @@ void LayerCache::findOpaqueArea()
     // covered pixel never counts as covered.
     auto addRun = [&] (int x0, int x1, int y0, int y1)
     {
-        const int left = (int) std::ceil ((float) x0 / sx), right = (int) std::floor ((float) x1 / sx);
-        const int top = (int) std::ceil ((float) y0 / sy), bottom = (int) std::floor ((float) y1 / sy);
+        const int left = (int) std::ceil (((float) x0 - offset.x) / scale);
+        const int right = (int) std::floor (((float) x1 - offset.x) / scale);
+        const int top = (int) std::ceil (((float) y0 - offset.y) / scale);
+        const int bottom = (int) std::floor (((float) y1 - offset.y) / scale);
 
         if (right > left && bottom > top)
             opaque.addWithoutMerging ({ builtArea.getX() + left, builtArea.getY() + top, right - left, bottom - top });
@@ -174,6 +216,16 @@ void LayerCache::findOpaqueArea()
     }
 
     opaque.consolidate();
+
+    // One pixel in from every edge: a pixel just inside a curved edge that rounds to
+    // opaque here may be partly clear when the layer is drawn at a finer scale.
+    juce::RectangleList<int> inner;
+
+    for (const auto& r : opaque)
+        if (r.getWidth() > 2 && r.getHeight() > 2)
+            inner.addWithoutMerging (r.reduced (1));
+
+    opaque.swapWith (inner);
 }
 
 } // namespace skerrow::ui

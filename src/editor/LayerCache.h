@@ -26,8 +26,14 @@ public:
 
     LayerCache() = default;
 
-    /** Paints the layer covering area (in g's coordinates), rebuilding it first when needed. */
-    void draw (juce::Graphics& g, juce::Rectangle<int> area, const Painter& painter);
+    /** Paints the layer covering area (in g's coordinates), rebuilding it first when needed.
+
+        Give the component being painted when it may sit at a position that a display
+        scale puts between device pixels (say y 74 at 125 %): the layer is then drawn on
+        the same pixel grid as direct drawing would be, and blitted without resampling.
+    */
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, const Painter& painter,
+               const juce::Component* owner = nullptr);
 
     /** Makes the next draw() paint the layer again. */
     void invalidate() noexcept;
@@ -38,8 +44,8 @@ public:
     int getNumRenders() const noexcept                  { return builds; }
 
     /** The parts of the layer, in the coordinates of the last draw(), that are fully
-        opaque: whatever lies behind them cannot show. Empty until the layer is built,
-        and again after invalidate().
+        opaque at any display scale: whatever lies behind them cannot show. Empty until
+        the layer is built, and again after invalidate().
     */
     const juce::RectangleList<int>& getOpaqueArea() const noexcept     { return opaque; }
 
@@ -50,12 +56,13 @@ public:
     static bool isCachingEnabled() noexcept;
 
 private:
-    void rebuild (juce::Rectangle<int> area, float scale, const Painter& painter);
+    void rebuild (juce::Rectangle<int> area, float scale, juce::Point<float> offset, const Painter& painter);
     void findOpaqueArea();
 
     juce::Image image;
     juce::Rectangle<int> builtArea;
     float builtScale = 0.0f;
+    juce::Point<float> builtOffset;     // where area's corner falls inside its device pixel
     bool valid = false;
     int builds = 0;
     juce::RectangleList<int> opaque;

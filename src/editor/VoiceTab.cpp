@@ -243,7 +243,7 @@ void VoiceTab::resized()
 
 void VoiceTab::paint (juce::Graphics& g)
 {
-    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintBackdrop (lg); });
+    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintBackdrop (lg); }, this);
 
     g.setColour (Palette::cream);
     g.setFont (morvel::boldFont (13.0f));

@@ -96,12 +96,14 @@ Difference compare (const juce::Image& a, const juce::Image& b)
 }
 
 // Compositing a cached layer rounds differently from drawing straight onto the
-// picture: at most 3 steps of 255, on under one pixel in a thousand.
-void expectLooksTheSame (const juce::Image& cached, const juce::Image& full, const juce::String& what)
+// picture: at most 3 steps of 255, on under one pixel in a thousand. A scale that puts
+// components between device pixels rounds a little more often.
+void expectLooksTheSame (const juce::Image& cached, const juce::Image& full, const juce::String& what,
+                         int largestStep = 3, int pixelsPerDifference = 1000)
 {
     const auto d = compare (cached, full);
-    EXPECT_LE (d.largest, 3) << what;
-    EXPECT_LE (d.pixelsOverOne, cached.getWidth() * cached.getHeight() / 1000) << what;
+    EXPECT_LE (d.largest, largestStep) << what;
+    EXPECT_LE (d.pixelsOverOne, cached.getWidth() * cached.getHeight() / pixelsPerDifference) << what;
 }
 
 //==============================================================================
@@ -303,9 +305,17 @@ TEST_F (CachedDrawingTest, AResizeRebuildsTheLayers)
 TEST_F (CachedDrawingTest, AScaleChangeRebuildsTheLayersAtTheNewScale)
 {
     cachedFrame();
-    const auto cached = cachedFrame (2.0f);
-    ASSERT_EQ (cached.getWidth(), 2000);
-    expectLooksTheSame (cached, fullFrame (2.0f), "scale 2");
+
+    for (const float scale : { 2.0f, 1.25f })
+    {
+        const auto cached = cachedFrame (scale);
+        ASSERT_EQ (cached.getWidth(), juce::roundToInt (1000 * scale));
+        const auto full = fullFrame (scale);
+        const bool betweenPixels = scale != std::round (scale);
+        expectLooksTheSame (cached, full, "scale " + juce::String (scale), betweenPixels ? 4 : 3, betweenPixels ? 500 : 1000);
+        test::writeArtefact (cached, "cached_scale_" + juce::String (scale) + ".png");
+        test::writeArtefact (full, "full_scale_" + juce::String (scale) + ".png");
+    }
 
     // Back at scale 1 the layers are rebuilt again, not stretched.
     expectLooksTheSame (cachedFrame(), fullFrame(), "scale 1 again");
