@@ -462,7 +462,7 @@ void BoardTab::paintStaticLayer (juce::Graphics& g)
 
 void BoardTab::paint (juce::Graphics& g)
 {
-    staticLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintStaticLayer (lg); });
+    staticLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintStaticLayer (lg); }, this);
 
     g.setColour (Palette::lavenderGrey);
     g.setFont (morvel::boldFont (12.0f));

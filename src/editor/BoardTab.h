@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/CachedLayer.h"
+#include "editor/LayerCache.h"
 
 #include <functional>
 #include <memory>
@@ -134,7 +134,7 @@ private:
     int shownCc = -1;
     int shownCcValue = 0;
     int shownGeneration = -1;
-    CachedLayer staticLayer;
+    LayerCache staticLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoardTab)
 };
