@@ -45,7 +45,7 @@ public:
         std::unique_ptr<juce::Component> control;
         juce::ComponentDragger dragger;
 
-        std::function<void (Item&)> onMenu;
+        std::function<void (Item&)> onMenu, onMoved;
         std::function<bool()> isArrange, isLearn;
         std::function<void()> onLearnPick;
         std::function<juce::String()> getLabel;
