@@ -102,10 +102,8 @@ SamplerTab::SamplerTab (Processor& p)
 
 SamplerTab::~SamplerTab()
 {
+    // A dialog still open stays up; its answer finds the page gone and does nothing.
     processor.sampleMapChanged.removeChangeListener (this);
-
-    if (auto* d = dialog.getComponent())
-        delete d;
 }
 
 //==============================================================================
