@@ -37,14 +37,6 @@ namespace
         { "source", "Sound source" }
     };
 
-    /** The pack folder an export under this name writes, or an invalid File when
-        the name makes no pack (the export itself then says why).
-    */
-    juce::File packFolderFor (const juce::File& destination, const juce::String& name)
-    {
-        const auto n = juce::File::createLegalFileName (name.trim()).substring (0, 60);
-        return n.isEmpty() ? juce::File() : destination.getChildFile (n + ".skerrow");
-    }
 }
 
 //==============================================================================
@@ -112,6 +104,11 @@ void SamplerTab::resized()
     mapPanel = { 14, 6, 972, 300 };
     grid.setBounds (28, 46, 944, 192);
     keyboard.setBounds (grid.getX(), grid.getBottom() + 6, grid.getWidth(), 48);
+
+    // Keys wide enough that C1 to C7 fill the strip, so it starts at key 36 and scrolls down to 21.
+    constexpr int whiteKeysFrom36To108 = 43;
+    keyboard.setKeyWidth ((float) keyboard.getWidth() / (float) whiteKeysFrom36To108);
+    keyboard.setLowestVisibleKey (36);
 
     zonePanel = { 14, 314, 600, 330 };
     waveView.setBounds (28, 348, 572, 90);
@@ -322,7 +319,7 @@ void SamplerTab::openChosenPack (const juce::File& folder)
     if (folder.getFullPathName().isEmpty())
         return;
 
-    const auto text = juce::String(); // PACKS-PENDING processor.importPack (folder)
+    const auto text = processor.importPack (folder);
     status = text.isNotEmpty() ? text : "Opened " + processor.packName;
     repaint();
 }
@@ -372,7 +369,41 @@ void SamplerTab::askInstrumentName (const juce::File& folder)
 
 void SamplerTab::exportToFolder (const juce::File& folder, const juce::String& name)
 {
-    juce::ignoreUnused (folder, name, packFolderFor);
+    const auto text = processor.exportPack (folder, name, false);
+
+    if (text == Processor::packExistsText (name))
+    {
+        askToReplace (folder, name, text);
+        return;
+    }
+
+    showExportResult (folder, text);
+}
+
+void SamplerTab::askToReplace (const juce::File& folder, const juce::String& name, const juce::String& question)
+{
+    if (auto* old = dialog.getComponent())
+        delete old;
+
+    auto* window = new juce::AlertWindow ("Replace the pack?", question + " Replace it?",
+                                          juce::MessageBoxIconType::NoIcon);
+    window->addButton ("REPLACE", 1);
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog = window;
+
+    const juce::Component::SafePointer<SamplerTab> page (this);
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([page, folder, name] (int result)
+    {
+        if (auto* p = page.getComponent(); p != nullptr && result == 1)
+            p->showExportResult (folder, p->processor.exportPack (folder, name, true));
+    }), true);
+}
+
+void SamplerTab::showExportResult (const juce::File& folder, const juce::String& text)
+{
+    status = text.isNotEmpty() ? text : "Exported. It's in " + folder.getFileName();
+    repaint();
 }
 
 } // namespace skerrow::ui

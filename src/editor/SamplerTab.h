@@ -54,8 +54,8 @@ public:
     /** EXPORT PACK's folder answer: asks for the instrument's name. */
     void askInstrumentName (const juce::File& folder);
 
-    /** Exports under the name; an existing pack of that name is replaced only
-        after the user agreed (the name window's result 1, then the question).
+    /** Exports under the name. An existing pack of that name is never replaced
+        silently: the page asks first and exports again only on REPLACE.
     */
     void exportToFolder (const juce::File& folder, const juce::String& name);
 
@@ -98,6 +98,8 @@ private:
     void choosePackToOpen();
     void chooseExportFolder();
     void paintStaticLayer (juce::Graphics&);
+    void askToReplace (const juce::File& folder, const juce::String& name, const juce::String& question);
+    void showExportResult (const juce::File& folder, const juce::String& text);
 
     Processor& processor;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -367,6 +367,83 @@ TEST_F (SamplerTabTest, ThePanelCardsArePaintedOnceUntilTheSizeChanges)
     juce::ignoreUnused (first);
 }
 
+TEST_F (SamplerTabTest, ExportsAPackAndOpensItAgain)
+{
+    loadTwoZones();
+    const auto packs = folder.getChildFile ("Packs");
+    ASSERT_TRUE (packs.createDirectory().wasOk());
+
+    tolerateXErrors();
+    page->askInstrumentName (packs);
+    auto* nameWindow = page->getDialog();
+    ASSERT_NE (nameWindow, nullptr);
+    nameWindow->getTextEditor ("name")->setText ("Choir");
+    nameWindow->exitModalState (1);
+    runPendingMessages();
+
+    EXPECT_EQ (page->getStatus(), "Exported. It's in Packs");
+    const auto pack = packs.getChildFile ("Choir.skerrow");
+    ASSERT_TRUE (pack.getChildFile ("pack.json").existsAsFile());
+
+    page->clearButton.triggerClick();
+    ASSERT_TRUE (settle());
+    EXPECT_TRUE (page->grid.zones.empty());
+
+    page->openChosenPack (pack);
+    EXPECT_EQ (page->getStatus(), "Opened Choir");
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (page->grid.zones.size(), 2u);
+    EXPECT_TRUE (juce::File (page->grid.zones[0].file).isAChildOf (pack));
+    EXPECT_EQ (page->grid.zones[0].root, 48);
+    EXPECT_EQ (page->grid.zones[1].root, 72);
+}
+
+TEST_F (SamplerTabTest, AnExistingPackIsReplacedOnlyAfterTheUserAgrees)
+{
+    tolerateXErrors();
+    loadTwoZones();
+    page->exportToFolder (folder, "Choir");
+    ASSERT_EQ (page->getStatus(), "Exported. It's in " + folder.getFileName());
+
+    const auto packJson = folder.getChildFile ("Choir.skerrow").getChildFile ("pack.json");
+    const auto firstExport = packJson.loadFileAsString();
+    page->grid.zones.pop_back();
+    page->grid.onChange();
+
+    // Cancel leaves the old pack alone.
+    page->exportToFolder (folder, "Choir");
+    auto* question = page->getDialog();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), "Replace the pack?");
+    question->exitModalState (0);
+    runPendingMessages();
+    EXPECT_EQ (packJson.loadFileAsString(), firstExport);
+
+    page->exportToFolder (folder, "Choir");
+    ASSERT_NE (page->getDialog(), nullptr);
+    page->getDialog()->exitModalState (1);
+    runPendingMessages();
+    EXPECT_NE (packJson.loadFileAsString(), firstExport);
+    EXPECT_EQ (page->getStatus(), "Exported. It's in " + folder.getFileName());
+}
+
+TEST_F (SamplerTabTest, PackFailuresShowTheirText)
+{
+    loadTwoZones();
+
+    page->exportToFolder (folder, "   ");
+    EXPECT_EQ (page->getStatus(), "Give the instrument a name first.");
+
+    page->openChosenPack (folder);
+    EXPECT_EQ (page->getStatus(), "That folder isn't a Skerrow pack.");
+    EXPECT_EQ (page->grid.zones.size(), 2u);
+
+    // An empty choice does nothing.
+    page->openChosenPack (juce::File());
+    EXPECT_EQ (page->getStatus(), "That folder isn't a Skerrow pack.");
+}
+
 TEST_F (SamplerTabTest, TheNameDialogAnswerIsSafeAfterThePageIsGone)
 {
     tolerateXErrors();
@@ -403,6 +480,7 @@ TEST_F (SamplerTabTest, ScreenshotWithZonesLoaded)
     ASSERT_TRUE (settle());
 
     clickZone (0);
+    ASSERT_TRUE (settle());
     page->openChosenPack (folder);
 
     const auto image = snapshot (*page);
