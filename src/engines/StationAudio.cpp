@@ -111,22 +111,26 @@ void TouchPlateFx::process (float* left, float* right, int numSamples, const Tou
 //==============================================================================
 void PreviewPlayer::prepare (double sampleRate)
 {
-    const int wanted = (int) (10.0 * sampleRate);
+    // Allocated once; capacity is published after it, so a reader that sees a
+    // non-zero capacity sees the finished buffer.
+    if (capacity.load() == 0)
+    {
+        buffer.setSize (2, maxSamples);
+        buffer.clear();
+    }
 
-    if (buffer.getNumSamples() != wanted || buffer.getNumChannels() != 2)
-        buffer.setSize (2, wanted);
-
-    length = 0;
-    position = 0;
+    capacity = juce::jlimit (1, maxSamples, (int) (10.0 * sampleRate));
     state = idle;
 }
 
 bool PreviewPlayer::load (const juce::AudioBuffer<float>& sound)
 {
-    if (state.load() != idle || sound.getNumChannels() == 0)
+    const int size = capacity.load();
+
+    if (size <= 0 || state.load() != idle || sound.getNumChannels() == 0)
         return false;
 
-    const int n = juce::jmin (sound.getNumSamples(), buffer.getNumSamples());
+    const int n = juce::jmin (sound.getNumSamples(), size);
 
     for (int c = 0; c < 2; ++c)
         buffer.copyFrom (c, 0, sound, juce::jmin (c, sound.getNumChannels() - 1), 0, n);
@@ -157,7 +161,7 @@ void PreviewPlayer::process (float* left, float* right, int numSamples) noexcept
         return;
 
     // The page wrote length and position; they are held to the buffer here.
-    const int32_t end = juce::jlimit (0, buffer.getNumSamples(), length);
+    const int32_t end = juce::jlimit (0, capacity.load(), length);
     position = juce::jlimit (0, end, position);
     const int k = juce::jmin (end - position, numSamples);
 

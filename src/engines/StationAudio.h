@@ -64,13 +64,17 @@ private:
     The message thread fills the buffer only while the state reads idle and
     hands it over with the store of playing; the audio thread owns buffer,
     length and position while the state is playing or stopRequested.
+
+    The buffer is allocated once, at the first prepare, for maxSamples; later
+    prepares only change how much of it is used. So a prepare on a host thread
+    never frees memory that the message thread may be copying a sound into.
 */
 class PreviewPlayer
 {
 public:
     enum State : int32_t { idle = 0, playing = 1, stopRequested = 2 };
 
-    /** Sizes the buffer for 10 seconds (when that changes) and goes idle. */
+    /** Uses 10 seconds of the buffer (at most maxSamples) and goes idle. */
     void prepare (double sampleRate);
 
     /** Message thread: copies up to the buffer's size of the sound into both channels
@@ -86,9 +90,14 @@ public:
     /** Audio thread: acknowledges a stop, or adds the next samples of the sound. */
     void process (float* left, float* right, int numSamples) noexcept;
 
-    int getCapacity() const noexcept    { return buffer.getNumSamples(); }
+    /** The samples a sound may use: 10 seconds, or 0 before prepare. */
+    int getCapacity() const noexcept    { return capacity.load(); }
+
+    /** 10 seconds at 96 kHz; at higher rates the preview is cut shorter. */
+    static constexpr int maxSamples = 960000;
 
     juce::AudioBuffer<float> buffer;
+    std::atomic<int32_t> capacity { 0 };
     std::atomic<int32_t> state { idle };
     int32_t length = 0;
     int32_t position = 0;

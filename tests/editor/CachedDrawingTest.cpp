@@ -96,10 +96,11 @@ Difference compare (const juce::Image& a, const juce::Image& b)
 }
 
 // Compositing a cached layer rounds differently from drawing straight onto the
-// picture: at most 3 steps of 255, on under one pixel in a thousand. A scale that puts
-// components between device pixels rounds a little more often.
+// picture: at most 5 steps of 255 (a translucent dot over a transparent layer), on
+// under one pixel in a thousand. A scale that puts components between device pixels
+// rounds a little more often.
 void expectLooksTheSame (const juce::Image& cached, const juce::Image& full, const juce::String& what,
-                         int largestStep = 3, int pixelsPerDifference = 1000)
+                         int largestStep = 5, int pixelsPerDifference = 1000)
 {
     const auto d = compare (cached, full);
     EXPECT_LE (d.largest, largestStep) << what;

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "editor/LayerCache.h"
-
-namespace skerrow::ui
-{
-using CachedLayer = LayerCache;
-}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace skerrow
+{
+class Processor;
+}
+
+namespace skerrow::ui
+{
+
+/** A round gold plate, numbered 3 or 9, held with the mouse or latched with Space
+    or Return. While held it writes the station's five touch-plate values every
+    33 ms: the longer it is held and the lower the touch, the more static, the
+    darker the filter, the nearer 6 pulses a second and the more echo.
+
+    A hold ends on mouse release, a second key press, loss of focus, when the page
+    is hidden (the page calls release) and when the plate is destroyed, so a
+    latched plate never stays on after the editor has gone.
+*/
+class TouchPlate  : public juce::Component,
+                    public juce::Timer
+{
+public:
+    TouchPlate (Processor& p, int plateNumber);
+    ~TouchPlate() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType) override;
+    void timerCallback() override;
+
+    /** Starts holding at a position in the plate's coordinates. */
+    void press (juce::Point<float> position);
+
+    /** Stops holding: active goes to 0 and the readout empties. */
+    void release();
+
+    /** Computes and publishes the five values from the hold time and the touch. */
+    void update();
+
+    bool isHeld() const noexcept                        { return held; }
+    int getPlateNumber() const noexcept                 { return plateNumber; }
+
+    /** The two-line readout while held, empty otherwise. */
+    juce::String readout;
+
+    /** Called after every update and after a release. */
+    std::function<void()> onChange;
+
+    /** The millisecond clock of the hold time; tests may replace it. */
+    std::function<double()> clock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+
+private:
+    void endHold (bool notify);
+
+    Processor& processor;
+    const int plateNumber;
+    bool held = false;
+    double pressTime = 0.0;
+    juce::Point<float> touch;
+    juce::Random random;
+    int latchKey = 0;       // the key that last toggled the plate, until it is let go
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TouchPlate)
+};
+
+} // namespace skerrow::ui
