@@ -268,6 +268,11 @@ TEST_F (ProcessorPacks, ExportNamesAndRefusals)
     EXPECT_EQ (a.exportPack (folder, "Missing"), "A sample is missing: gone.wav");
     EXPECT_FALSE (folder.getChildFile ("Missing.skerrow/pack.json").exists());
 
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    a.setZones ({ zoneFor (fifo, 36) });
+    EXPECT_EQ (a.exportPack (folder, "Piped"), "A sample is missing: fifo.wav");
+
     a.setZones ({ zoneFor (wav ("Kick.wav", 1000, 0.5f), 36) });
     folder.getChildFile ("Stuck.skerrow/pack.json").createDirectory();
     EXPECT_EQ (a.exportPack (folder, "Stuck", true), "Couldn't write pack.json");
