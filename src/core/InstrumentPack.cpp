@@ -136,17 +136,21 @@ juce::File packSampleTarget (const juce::File& samplesFolder, const juce::File& 
     for (int number = 1;; ++number)
     {
         const auto candidate = number == 1 ? name : stem + " (" + juce::String (number) + ")" + extension;
-        const juce::File* taken = nullptr;
+        bool taken = false;
 
         for (const auto& f : existing)
+        {
             if (f.getFileName().equalsIgnoreCase (candidate))
-                taken = &f;
+            {
+                if (! f.isSymbolicLink() && filesHaveSameContent (f, source))
+                    return f;
 
-        if (taken == nullptr)
+                taken = true;
+            }
+        }
+
+        if (! taken)
             return samplesFolder.getChildFile (candidate);
-
-        if (! taken->isSymbolicLink() && filesHaveSameContent (*taken, source))
-            return *taken;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/InstrumentPack.h"
 #include "core/SavedState.h"
 #include "engines/WavFile.h"
+#include "platform/PlatformFiles.h"
 
 #include <cmath>
 #include <limits>
@@ -124,7 +125,8 @@ juce::String Processor::exportPack (const juce::File& destinationFolder, const j
     {
         const juce::File source (juce::File::isAbsolutePath (zone.file) ? juce::File (zone.file) : juce::File());
 
-        if (source == juce::File() || ! source.existsAsFile())
+        // A FIFO or a device would block the copy or never end it.
+        if (source == juce::File() || ! platform::isRegularFile (source))
             return "A sample is missing: " + (source == juce::File() ? zone.file : source.getFileName());
 
         const auto target = packSampleTarget (samples, source);

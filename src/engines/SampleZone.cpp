@@ -1,5 +1,7 @@
 #include "SampleZone.h"
 
+#include "core/SavedState.h"
+
 #include <cmath>
 
 namespace skerrow
@@ -55,22 +57,13 @@ namespace
     // Frame positions stay one below the int limit so that "position + 1" never overflows.
     constexpr double maxFrame = 2147483646.0;
 
-    /** The property as a finite double limited to lo..hi; the fallback when it is
-        missing or not finite.
+    /** The property as a finite number limited to lo..hi, through the one helper that
+        makes outside numbers safe; the fallback when it is missing, not a number or
+        not finite.
     */
     double readNumber (const juce::var& v, const char* key, double fallback, double lo, double hi)
     {
-        const juce::Identifier id (key);
-
-        if (! v.hasProperty (id))
-            return fallback;
-
-        const double d = (double) v[id];
-
-        if (! std::isfinite (d))
-            return fallback;
-
-        return juce::jlimit (lo, hi, d);
+        return jsonNumberOr (v[juce::Identifier (key)], lo, hi, fallback);
     }
 
     int readInt (const juce::var& v, const char* key, int fallback, int lo, int hi)
