@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Skerrow MIDI and builds it.
 #   tools/setup.sh run    install, build and start the standalone app
-#   tools/setup.sh test   install, build and run every test (optimised, then sanitised)
+#   tools/setup.sh test   install, build and run every test (optimised, then sanitised,
+#                         then the Windows build under Wine)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -14,6 +15,10 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgl-dev libgtk-3-dev fonts-inter
+    # The Windows x64 build: cross compilers, Wine to run its tests, and what
+    # fetching and unpacking Debian's library sources takes.
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 dpkg-dev ninja-build
 )
 
 install_packages()
@@ -32,6 +37,43 @@ install_packages()
 }
 
 jobs="$(nproc)"
+
+# apt-get source needs a deb-src entry for the release the libraries come from.
+ensure_deb_src()
+{
+    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        return 0
+    fi
+
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
+        "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
+        | $sudo tee /etc/apt/sources.list.d/skerrow-deb-src.sources >/dev/null
+    $sudo apt-get update
+}
+
+# The Windows x64 deliverables and test programs, cross-built with MinGW-w64 into
+# build-win (the static libraries once, into build-win/deps), then tested under Wine
+# on a virtual display.
+build_and_test_windows()
+{
+    local dir=build-win
+    local juce_dir
+    juce_dir="$(dirname "$(ls /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake | head -n 1)")"
+
+    ensure_deb_src
+    bash tools/windows-deps.sh "$dir/deps"
+
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MinGW-w64-x86_64.cmake" \
+        -DSKERROW_WINDOWS_PREFIX="$PWD/$dir/deps" \
+        -DJUCE_DIR="$juce_dir"
+    cmake --build "$dir" --parallel "$jobs" \
+        --target SkerrowMIDI_VST3 SkerrowMIDI_Standalone skerrow_tests skerrow_host_test skerrow_app_test
+
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/windows-tests.sh "$dir"
+}
 
 build()
 {
@@ -73,6 +115,7 @@ case "$mode" in
         # The threaded hand-overs under ThreadSanitizer; its build holds only those tests.
         build_target build-tsan skerrow_tsan_tests -DSKERROW_TSAN=ON
         run_tests build-tsan
+        build_and_test_windows
         ;;
     *)
         echo "usage: tools/setup.sh run|test" >&2

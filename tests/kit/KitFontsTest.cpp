@@ -33,6 +33,10 @@ TEST (KitFonts, MeasureTheCaption)
 
 TEST (KitFonts, ResolveToTheBuiltInHeavyFaces)
 {
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows has the real faces; the built-in ones stand in elsewhere";
+   #endif
+
     ASSERT_TRUE (skerrow::platform::hasEmbeddedSystemFonts());
 
     const auto black = morvel::blackFont (20.0f).getTypefacePtr();
