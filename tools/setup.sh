@@ -15,6 +15,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgl-dev libgtk-3-dev fonts-inter
+    ardour
     # The Windows x64 build: cross compilers, Wine to run its tests, and what
     # fetching and unpacking Debian's library sources takes.
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev

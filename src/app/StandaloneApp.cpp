@@ -144,7 +144,8 @@ void StandaloneApp::scanMidiInputs()
                                                       {
                                                           return deviceManager.isMidiInputDeviceEnabled (identifier);
                                                       },
-                                                      seenMidiInputs);
+                                                      seenMidiInputs,
+                                                      enabledWhenVanished);
 
     for (auto& change : changes)
         deviceManager.setMidiInputDeviceEnabled (change.identifier, change.enable);

@@ -35,14 +35,15 @@ public:
     void timerCallback() override;
 
     /** Enables the MIDI inputs seen for the first time in this run, unless they are
-        loop-back, host or system ports, and drops inputs that have gone away.
+        loop-back, host or system ports, drops inputs that have gone away, and
+        enables again those that were on when they went.
     */
     void scanMidiInputs();
 
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
-    juce::StringArray seenMidiInputs;
+    juce::StringArray seenMidiInputs, enabledWhenVanished;
 
    #if JUCE_LINUX
     std::unique_ptr<platform::SingleInstance> singleInstance;

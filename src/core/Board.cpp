@@ -90,12 +90,14 @@ void parseCcMap (CcMap& map, const juce::Array<juce::AudioParameterFloat*>& lear
     for (auto& piece : juce::StringArray::fromTokens (text, ",", ""))
     {
         const int colon = piece.indexOfChar (':');
-        const auto number = (colon < 0 ? piece : piece.substring (0, colon)).getIntValue();
+        // Read as a double and bounded before it becomes an int: the int reader
+        // would wrap "4294967317" round to 21.
+        const auto number = (colon < 0 ? piece : piece.substring (0, colon)).getDoubleValue();
         const auto id = colon < 0 ? juce::String() : piece.substring (colon + 1);
         const int index = indexOfLearnable (learnable, id);
 
-        if (juce::isPositiveAndBelow (number, 128) && index >= 0)
-            map[number] = index;
+        if (number >= 0.0 && number < 128.0 && index >= 0)
+            map[(int) number] = index;
     }
 }
 

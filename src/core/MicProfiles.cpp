@@ -2,6 +2,8 @@
 
 #include "platform/PlatformFolders.h"
 
+#include <limits>
+
 namespace skerrow
 {
 
@@ -25,15 +27,15 @@ Calibration Calibration::fromArray (const std::array<float, numValues>& a) noexc
     return c;
 }
 
-float Calibration::sanitiseValue (int index, float value, float fallback) noexcept
+float Calibration::sanitiseValue (int index, double value, float fallback) noexcept
 {
     if (! std::isfinite (value) || index < 0 || index >= numValues)
         return fallback;
 
     if (index < 10)
-        return juce::jlimit (50.0f, 5000.0f, value);
+        return (float) juce::jlimit (50.0, 5000.0, value);
 
-    return juce::jlimit (0.0f, 1.0f, value);
+    return (float) juce::jlimit (0.0, 1.0, value);
 }
 
 AtomicCalibration::AtomicCalibration() noexcept
@@ -104,14 +106,36 @@ juce::File micProfilesFile()
     return folder.getChildFile ("mic-profiles.json");
 }
 
+namespace
+{
+    bool isNumber (const juce::var& v) noexcept
+    {
+        return v.isDouble() || v.isInt() || v.isInt64();
+    }
+
+    /** A JSON number limited to low..high in double before it becomes ours; a
+        value that is absent, not a number or not finite gives the fallback.
+    */
+    double numberOr (const juce::var& v, double low, double high, double fallback) noexcept
+    {
+        if (! isNumber (v))
+            return fallback;
+
+        const auto d = (double) v;
+        return std::isfinite (d) ? juce::jlimit (low, high, d) : fallback;
+    }
+}
+
 void readFloatArray (const juce::var& value, float* out, int count)
 {
+    constexpr double largest = (double) std::numeric_limits<float>::max();
+
     if (auto* array = value.getArray())
     {
         const int n = juce::jmin (array->size(), count);
 
         for (int i = 0; i < n; ++i)
-            out[i] = (float) (double) array->getReference (i);
+            out[i] = (float) numberOr (array->getReference (i), -largest, largest, (double) out[i]);
     }
 }
 
@@ -149,16 +173,10 @@ namespace
             {
                 const auto& element = array->getReference (i);
 
-                if (element.isDouble() || element.isInt() || element.isInt64())
-                    field[i] = Calibration::sanitiseValue (firstIndex + i, (float) (double) element, field[i]);
+                if (isNumber (element))
+                    field[i] = Calibration::sanitiseValue (firstIndex + i, (double) element, field[i]);
             }
         }
-    }
-
-    float finiteOr (const juce::var& v, float fallback)
-    {
-        const auto d = (double) v;
-        return std::isfinite (d) ? (float) d : fallback;
     }
 }
 
@@ -169,9 +187,12 @@ MicProfile loadMicProfile (int setupIndex)
 
     if (auto* obj = root.getProperty (juce::String (setupIndex), {}).getDynamicObject())
     {
-        profile.gate = finiteOr (obj->getProperty ("gate"), 0.0f);
-        profile.hp = finiteOr (obj->getProperty ("hp"), 0.0f);
-        profile.input = (int) obj->getProperty ("input");
+        // The ranges of the "gate", "hp" and "input" parameters; a key that is
+        // absent or unusable keeps the setup's built-in value, since a gate of
+        // 0 dB would silence every note.
+        profile.gate = (float) numberOr (obj->getProperty ("gate"), -75.0, -20.0, profile.gate);
+        profile.hp = (float) numberOr (obj->getProperty ("hp"), 20.0, 300.0, profile.hp);
+        profile.input = (int32_t) numberOr (obj->getProperty ("input"), 0.0, 2.0, profile.input);
         profile.calibrated = (bool) obj->getProperty ("calibrated");
         profile.when = obj->getProperty ("when").toString();
 
@@ -194,7 +215,8 @@ bool saveMicProfile (const MicProfile& profile, int setupIndex)
 
     auto root = parseProfileFile();
 
-    if (! root.isObject())
+    // isObject() is also true of an array, which holds no DynamicObject.
+    if (root.getDynamicObject() == nullptr)
         root = juce::var (new juce::DynamicObject());
 
     auto* entry = new juce::DynamicObject();

@@ -23,9 +23,10 @@ struct Calibration
     static Calibration fromArray (const std::array<float, numValues>& values) noexcept;
 
     /** Value i limited to its sane range (formants 50..5000 Hz, shares 0..1);
-        a value that is not finite gives the fallback.
+        a value that is not finite gives the fallback. Limited in double, so a
+        value read from a file never overflows the float.
     */
-    static float sanitiseValue (int index, float value, float fallback) noexcept;
+    static float sanitiseValue (int index, double value, float fallback) noexcept;
 };
 
 /** The Processor's calibration: 16 atomics, so the audio thread can read it per block. */
@@ -76,6 +77,9 @@ MicProfile loadMicProfile (int setupIndex);
 */
 bool saveMicProfile (const MicProfile& profile, int setupIndex);
 
+/** Overwrites the first min(array length, count) floats with the array's finite
+    numbers (limited to the float range); other elements leave their float alone.
+*/
 void readFloatArray (const juce::var& value, float* out, int count);
 juce::var makeFloatArray (const float* values, int count);
 

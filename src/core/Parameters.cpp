@@ -255,8 +255,22 @@ void replaceNonFiniteParameterValues (juce::ValueTree& savedState, juce::AudioPr
 
         auto* p = state.getParameter (child[idKey].toString());
 
-        if (p != nullptr && ! std::isfinite ((double) child[valueKey]))
+        if (p == nullptr)
+            continue;
+
+        const auto value = (double) child[valueKey];
+
+        if (! std::isfinite (value))
+        {
             child.setProperty (valueKey, p->convertFrom0to1 (p->getDefaultValue()), nullptr);
+            continue;
+        }
+
+        const auto& range = p->getNormalisableRange();
+        const auto limited = juce::jlimit ((double) range.start, (double) range.end, value);
+
+        if (limited != value)
+            child.setProperty (valueKey, limited, nullptr);
     }
 }
 

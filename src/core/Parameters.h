@@ -77,7 +77,9 @@ void setParameterPlain (juce::AudioProcessorValueTreeState& state, const juce::S
 
 /** Replaces every saved parameter value of a state tree that is not a finite
     number with that parameter's default, so that a corrupt state cannot put
-    NaN into a parameter (its range would let it through).
+    NaN into a parameter (its range would let it through), and limits a finite
+    one to the parameter's range while it is still a double (a value such as
+    1e39 would overflow the float it becomes).
 */
 void replaceNonFiniteParameterValues (juce::ValueTree& savedState, juce::AudioProcessorValueTreeState& state);
 

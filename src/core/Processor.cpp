@@ -62,6 +62,12 @@ bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
         return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
     };
 
+    // A VST3 host may agree to a mono input and still hand over two channels, and
+    // JUCE's wrapper then passes a silent block. There the input is stereo only: a
+    // host feeds a mono track into one channel, and "Auto" finds the live one.
+    if (wrapperType == wrapperType_VST3 && layouts.getMainInputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
     return ok (layouts.getMainInputChannelSet()) && ok (layouts.getMainOutputChannelSet());
 }
 
@@ -211,7 +217,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
             for (int i = 0; i < len; ++i)
             {
-                scope[(size_t) w] = analysis[i];
+                scope[(size_t) w].store (analysis[i], std::memory_order_relaxed);
                 w = (w + 1) & (scopeSize - 1);
             }
 
@@ -435,7 +441,7 @@ int Processor::copyScope (float* destination, int& position) const noexcept
     const int start = wrap (position);
 
     for (int i = 0; i < d; ++i)
-        destination[i] = scope[(size_t) ((start + i) & (scopeSize - 1))];
+        destination[i] = scope[(size_t) ((start + i) & (scopeSize - 1))].load (std::memory_order_relaxed);
 
     position = w;
     return d;
@@ -641,7 +647,8 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     skipMicApply = true;
-    currentProgram = juce::jlimit (0, numPrograms - 1, (int) tree.getProperty ("program", 0));
+    const auto program = (double) tree.getProperty ("program", 0);
+    currentProgram = std::isfinite (program) ? (int) juce::jlimit (0.0, (double) (numPrograms - 1), program) : 0;
 
     auto calib = tree.getChildWithName ("CALIB");
     if (calib.isValid())
@@ -653,8 +660,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
             if (calib.hasProperty (key))
             {
                 // A corrupt or hand-edited state must not feed the engine nonsense.
-                const auto v = (float) (double) calib[key];
-                calibration.storeValue (i, Calibration::sanitiseValue (i, v, calibration.loadValue (i)));
+                calibration.storeValue (i, Calibration::sanitiseValue (i, (double) calib[key], calibration.loadValue (i)));
             }
         }
     }

@@ -162,7 +162,9 @@ public:
     std::atomic<int> appliedMicSetup { -1 };
     std::atomic<bool> skipMicApply { false };
     AtomicCalibration calibration;
-    std::array<float, scopeSize> scope {};
+    // Relaxed atomics: the reader may meet a slot being overwritten a lap later,
+    // and each sample is still whole (free on x86).
+    std::array<std::atomic<float>, scopeSize> scope {};
     std::atomic<int> scopeWriteIndex { 0 };
     std::atomic<bool> takeRecording { false };
     std::atomic<int64_t> takeSamplePos { 0 };

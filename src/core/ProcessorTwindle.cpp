@@ -30,7 +30,8 @@ namespace
         if (engine.statsState.exchange (0) != 3)
             return false;
 
-        // With the word at 0 the engine collects nothing more; the counters are ours to read.
+        // The engine stopped counting when it wrote 3 and with the word at 0 counts
+        // nothing more: the counters are ours to read.
         std::copy (engine.voicedLevels.begin(), engine.voicedLevels.end(), out.voicedLevels.begin());
         std::copy (engine.unvoicedLevels.begin(), engine.unvoicedLevels.end(), out.unvoicedLevels.begin());
         std::copy (engine.pitchDeviations.begin(), engine.pitchDeviations.end(), out.pitchDeviations.begin());
@@ -47,12 +48,9 @@ void Processor::startTwindleListening()
     keyDetector->setListening (0.1, 80.0, 2100.0);
     keyDetector->requestReset();
 
-    engine.statsState.store (0);
-    engine.voicedLevels.fill (0);
-    engine.unvoicedLevels.fill (0);
-    engine.pitchDeviations.fill (0);
-    engine.voicedFrames.store (0);
-    engine.noteChanges = 0;
+    // The audio thread zeroes the counters before the first frame it counts
+    // for this session.
+    engine.requestStatisticsReset();
     engine.statsState.store (1);
 
     twindleListening.store (true);

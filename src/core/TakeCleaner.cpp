@@ -16,10 +16,14 @@ namespace
     constexpr int beatboxChannel = 9;   // MIDI channel 10, 0-based
     constexpr double openNoteTail = 0.05;
 
+    // The longest delta time a standard MIDI file holds (four bytes of seven bits).
+    // With every tick at or below it no delta can exceed it either.
+    constexpr int lastTick = 0x0FFFFFFF;
+
     struct Note
     {
         double on = 0.0, off = 0.0;
-        bool open = true, ghost = false;
+        bool open = true, ghost = false, pastEnd = false;
         int channel = 0, number = 0, velocity = 0;
         uint8_t offStatus = 0x80, offVelocity = 0;   // as recorded; a note we close gets a plain note-off
         size_t order = 0;
@@ -48,9 +52,15 @@ namespace
         return std::isfinite (v) ? v : fallback;
     }
 
+    /** The tick of a time, limited to lastTick before it becomes an int. */
     int toTick (double seconds, double ticksPerSecond) noexcept
     {
-        return (int) std::lround (seconds * ticksPerSecond);
+        return (int) std::lround (std::clamp (seconds * ticksPerSecond, 0.0, (double) lastTick));
+    }
+
+    bool isPastEnd (double seconds, double ticksPerSecond) noexcept
+    {
+        return seconds * ticksPerSecond > lastTick - 0.5;
     }
 
     /** Pairs each note-on with its note-off in recorded order. A note-on of a key that is
@@ -199,6 +209,10 @@ namespace
                 lastCcTime[slot] = o.time;
             }
 
+            // Beyond the last tick a file can reach, a message would pile up at its end.
+            if (isPastEnd (o.time, ticksPerSecond))
+                continue;
+
             const int size = juce::MidiMessage::getMessageLengthFromFirstByte (o.bytes[0]);
             entries.push_back ({ toTick (o.time, ticksPerSecond), 1, o.order,
                                  juce::MidiMessage (o.bytes, size, 0.0) });
@@ -244,8 +258,12 @@ juce::MidiFile cleanTake (const std::vector<TakeEvent>& events,
 
     for (auto& n : notes)
     {
+        // A quiet note is a ghost whether or not it ended before the take did.
         if (n.open)
+        {
+            n.ghost = n.velocity < 10;
             continue;
+        }
 
         const double length = n.off - n.on;
         const bool tooShort = n.channel != beatboxChannel && length < shortest;
@@ -270,10 +288,17 @@ juce::MidiFile cleanTake (const std::vector<TakeEvent>& events,
 
         n.onTick = toTick (n.on, ticksPerSecond);
         n.offTick = toTick (n.off, ticksPerSecond);
+
+        // A note starting at the last tick has no room left for its note-off; one
+        // sounding past it ends there.
+        n.pastEnd = n.onTick >= lastTick;
     }
 
     // In ticks: two notes of a key starting on one tick cannot both sound (the earlier is
     // a ghost), and every note lasts at least one tick.
+    for (auto& n : notes)
+        n.ghost = n.ghost || n.pastEnd;
+
     forEachKeyRun (notes, [] (Note& n, Note* next)
     {
         if (next != nullptr && next->onTick == n.onTick)
@@ -290,7 +315,9 @@ juce::MidiFile cleanTake (const std::vector<TakeEvent>& events,
     {
         if (n.ghost)
         {
-            ++ghostNotes;
+            if (! n.pastEnd)
+                ++ghostNotes;
+
             continue;
         }
 

@@ -15,8 +15,13 @@ struct TakeEvent;
     snapped to a grid at the given tempo (each note moves together with its own note-off),
     ghost notes (shorter than shortestNoteSeconds, or of velocity below 10) and unmatched
     note-offs are dropped, dense pitch-bend and controller streams are thinned, a tempo
-    event goes at tick 0 and notes still held at the end are closed. Beatbox notes
-    (channel 10) keep their fixed short length and are judged only by their velocity.
+    event goes at tick 0 and notes still held at the end are closed (a quiet one is a
+    ghost). Beatbox notes (channel 10) keep their fixed short length and are judged
+    only by their velocity.
+
+    No tick goes beyond the longest delta time a standard MIDI file holds (2^28 - 1):
+    a note sounding past it ends there, and notes and messages starting there or
+    later are left out (neither kept nor counted as ghosts).
 
     Every note-on in the result is followed by its own note-off on the same channel, and
     two notes of one key never overlap.

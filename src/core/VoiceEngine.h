@@ -110,15 +110,24 @@ public:
 
     //==============================================================================
     // TWINDLE statistics: 0 off, 1 collecting, 2 freeze requested, 3 frozen.
-    // The plain counters belong to the audio thread while statsState is 1 or 2;
-    // the message thread reads them only after it has seen 3, or after writing 0.
+    // Only the audio thread writes the plain counters, zeroing them itself on
+    // request, so a frame it is still counting can neither leak into a new
+    // session nor undo its reset; the message thread reads them only after it
+    // has seen 3.
     std::atomic<int32_t> statsState { 0 };
+
+    /** Message thread: asks the audio thread to zero the counters before it
+        counts its next frame (and zeroes voicedFrames now, for the display).
+    */
+    void requestStatisticsReset() noexcept;
+
     std::array<int32_t, 100> voicedLevels {};       // 1 dB bins from -100 dB
     std::array<int32_t, 100> unvoicedLevels {};
     std::array<int32_t, 60> pitchDeviations {};     // 2-cent bins of the voice around the held note
     int32_t noteChanges = 0;
     std::atomic<int32_t> voicedFrames { 0 };
     std::atomic<double> hopSeconds { 0.0058 };
+    std::atomic<int32_t> statsResetRequest { 0 };
 
     /** The sounding beatbox note, -1 for none. Audio thread only. */
     int32_t beatboxNote = -1;
@@ -141,6 +150,7 @@ private:
     void trackNote (int offset, MidiEventQueue& queue, bool isVoiced, double note, double levelDb, double hop) noexcept;
     void startNote (int offset, MidiEventQueue& queue, int note, int velocity) noexcept;
     void publishCapture (double a, double b, int count, int forMode) noexcept;
+    void takeStatisticsReset() noexcept;
 
     bool holdsNotes() const noexcept;
     bool isHeldElsewhere (int note) const noexcept;

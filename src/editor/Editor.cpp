@@ -10,6 +10,8 @@
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformFonts.h"
 
+#include <cmath>
+
 namespace skerrow::ui
 {
 
@@ -17,6 +19,11 @@ namespace
 {
     constexpr int headerHeight = 74;
     constexpr int tabRadioGroup = 369;
+
+    // The glow phase wraps here (68 minutes at 12 ticks a second): small enough
+    // that a float still steps it evenly, so the dots neither stutter nor freeze
+    // however long the window stays open; the dots jump once per wrap.
+    constexpr float phaseWrap = 4096.0f;
 
     const juce::Image& headerLogo()
     {
@@ -193,7 +200,7 @@ void Editor::resized()
 
 void Editor::timerCallback()
 {
-    phase += 1.0f / 12.0f;
+    phase = std::fmod (phase + 1.0f / 12.0f, phaseWrap);
     repaint();
 }
 

@@ -44,7 +44,8 @@ bool isAutoEnableMidiInput (const juce::MidiDeviceInfo& device)
 
 juce::Array<MidiInputChange> planMidiInputScan (const juce::Array<juce::MidiDeviceInfo>& available,
                                                 const std::function<bool (const juce::String&)>& isEnabled,
-                                                juce::StringArray& seenMidiInputs)
+                                                juce::StringArray& seenMidiInputs,
+                                                juce::StringArray& enabledWhenVanished)
 {
     juce::Array<MidiInputChange> changes;
 
@@ -65,6 +66,7 @@ juce::Array<MidiInputChange> planMidiInputScan (const juce::Array<juce::MidiDevi
         {
             changes.add ({ identifier, false });
             seenMidiInputs.remove (i);
+            enabledWhenVanished.addIfNotAlreadyThere (identifier);
         }
         else
         {
@@ -79,7 +81,10 @@ juce::Array<MidiInputChange> planMidiInputScan (const juce::Array<juce::MidiDevi
 
         seenMidiInputs.add (device.identifier);
 
-        if (isAutoEnableMidiInput (device) && ! isEnabled (device.identifier))
+        const bool wasOnWhenItVanished = enabledWhenVanished.contains (device.identifier);
+        enabledWhenVanished.removeString (device.identifier);
+
+        if ((wasOnWhenItVanished || isAutoEnableMidiInput (device)) && ! isEnabled (device.identifier))
             changes.add ({ device.identifier, true });
     }
 

@@ -35,18 +35,23 @@ struct MidiInputChange
     An input the scan has seen before is left alone, so one the user disabled stays
     disabled for the rest of the run.
 
-    An input that was seen and is still enabled but has disappeared is disabled and
-    forgotten: the device manager would otherwise keep the dead connection open and
-    count it as enabled, leaving a replugged keyboard deaf. Seen inputs that vanish
-    while disabled stay remembered, so they stay off when they return.
+    An input that was seen and is still enabled but has disappeared is disabled (the
+    device manager would otherwise keep the dead connection open and count it as
+    enabled, leaving a replugged keyboard deaf), dropped from seenMidiInputs and
+    kept in enabledWhenVanished. When it returns it is enabled again, whatever the
+    exclusions, since the user had it on (a DAW port or loop-back cable enabled by
+    hand survives a short drop-out). Seen inputs that vanish while disabled stay
+    remembered, so they stay off when they return.
 
-    @param available        the inputs present now, in the system's order
-    @param isEnabled        whether an input (by identifier) is enabled now
-    @param seenMidiInputs   the identifiers examined so far in this run; updated
+    @param available            the inputs present now, in the system's order
+    @param isEnabled            whether an input (by identifier) is enabled now
+    @param seenMidiInputs       the identifiers examined so far in this run; updated
+    @param enabledWhenVanished  the identifiers that were enabled when they vanished; updated
     @returns the changes to apply, in order
 */
 juce::Array<MidiInputChange> planMidiInputScan (const juce::Array<juce::MidiDeviceInfo>& available,
                                                 const std::function<bool (const juce::String&)>& isEnabled,
-                                                juce::StringArray& seenMidiInputs);
+                                                juce::StringArray& seenMidiInputs,
+                                                juce::StringArray& enabledWhenVanished);
 
 } // namespace skerrow::platform

@@ -3,6 +3,8 @@
 #include "platform/PlatformFolders.h"
 #include "support/ProcessorHarness.h"
 
+#include <limits>
+
 using namespace skerrow;
 using namespace skerrow::test;
 
@@ -67,7 +69,7 @@ TEST_F (MicProfileFixture, EntriesOverrideOnlyWhatTheyHold)
     })");
 
     const auto three = loadMicProfile (3);
-    EXPECT_EQ (three.gate, 0.0f);              // absent scalar: 0
+    EXPECT_EQ (three.gate, -48.0f);            // absent: the built-in value
     EXPECT_EQ (three.hp, 120.0f);
     EXPECT_EQ (three.input, 2);
     EXPECT_EQ (three.calibration.f1, (std::array<float, 5> { 700, 500, 300, 480, 330 }));
@@ -88,6 +90,53 @@ TEST_F (MicProfileFixture, CalibrationValuesFromTheFileAreFiniteAndInRange)
     const auto c = loadMicProfile (0).calibration;
     EXPECT_EQ (c.f1, (std::array<float, 5> { 5000, 50, 300, 480, 400 }));
     EXPECT_EQ (c.high, (std::array<float, 3> { 1.0f, 0.0f, 0.25f }));
+}
+
+// Every number is limited while it is still a double: a huge one is no overflow
+// (an int from 1e30, a float from 1e39), and what is absent, not a number or
+// not finite keeps the setup's built-in value, never a 0 dB gate.
+TEST_F (MicProfileFixture, ScalarsAreLimitedToTheirRangesOrKeepTheBuiltIns)
+{
+    writeProfiles (R"({
+        "0": { "gate": -1e39, "hp": 1e39, "input": 1e30 },
+        "1": { "gate": 1e300, "hp": -1e30, "input": -1e30 },
+        "2": { "input": 1, "calibrated": true },
+        "3": { "gate": "loud", "hp": null, "input": [2], "f2": [1e39, -1e39, 1e-39] }
+    })");
+
+    struct Case { int setup; float gate, hp; int input; };
+
+    for (const auto& c : { Case { 0, -75, 300, 2 }, Case { 1, -20, 20, 0 }, Case { 2, -50, 90, 1 }, Case { 3, -48, 80, 0 } })
+    {
+        const auto profile = loadMicProfile (c.setup);
+        EXPECT_EQ (profile.gate, c.gate) << c.setup;
+        EXPECT_EQ (profile.hp, c.hp) << c.setup;
+        EXPECT_EQ (profile.input, c.input) << c.setup;
+    }
+
+    EXPECT_EQ (loadMicProfile (3).calibration.f2, (std::array<float, 5> { 5000, 50, 50, 900, 800 }));
+
+    float values[3] { 1.0f, 2.0f, 3.0f };
+    readFloatArray (juce::JSON::parse ("[1e39, -1e39, \"x\"]"), values, 3);
+    EXPECT_EQ (values[0], std::numeric_limits<float>::max());
+    EXPECT_EQ (values[1], -std::numeric_limits<float>::max());
+    EXPECT_EQ (values[2], 3.0f);
+}
+
+TEST_F (MicProfileFixture, ARootThatIsNoObjectIsReplacedOnSave)
+{
+    for (const char* text : { "[]", "[{ \"gate\": -30 }]", "17", "\"text\"" })
+    {
+        writeProfiles (text);
+        EXPECT_EQ (loadMicProfile (2).gate, -50.0f) << text;
+
+        MicProfile p;
+        p.gate = -41.0f;
+        saveMicProfile (p, 2);
+
+        EXPECT_TRUE (readProfiles().getDynamicObject() != nullptr) << text;
+        EXPECT_EQ (loadMicProfile (2).gate, -41.0f) << text;
+    }
 }
 
 TEST_F (MicProfileFixture, CorruptJsonGivesBuiltInsAndIsReplacedOnSave)

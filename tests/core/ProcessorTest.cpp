@@ -9,31 +9,40 @@ using namespace skerrow::test;
 TEST (Processor, BusLayoutsAreMonoOrStereoOnEachSide)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool accepted; };
+    using Wrapper = juce::AudioProcessor::WrapperType;
+    struct Case { Set in, out; bool standalone, vst3; };
     const Case cases[] {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(),   Set::stereo(), true },
-        { Set::stereo(), Set::mono(),   true },
-        { Set::mono(),   Set::mono(),   true },
-        { Set::createLCR(), Set::stereo(), false },
-        { Set::stereo(), Set::quadraphonic(), false },
-        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::stereo(), true, true },
+        { Set::mono(),   Set::stereo(), true, false },   // a VST3 host may still send two channels
+        { Set::stereo(), Set::mono(),   true, true },
+        { Set::mono(),   Set::mono(),   true, false },
+        { Set::createLCR(), Set::stereo(), false, false },
+        { Set::stereo(), Set::quadraphonic(), false, false },
+        { Set::disabled(), Set::stereo(), false, false },
     };
 
-    Processor p;
-
-    for (const auto& c : cases)
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
-    }
+        // The wrapper type is taken when the processor is made.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        Processor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (p.wrapperType, wrapper);
 
-    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
-    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
-    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
-    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+        for (const auto& c : cases)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (c.in);
+            layout.outputBuses.add (c.out);
+            EXPECT_EQ (p.checkBusesLayoutSupported (layout), wrapper == Wrapper::wrapperType_VST3 ? c.vst3 : c.standalone)
+                << c.in.getDescription() << " -> " << c.out.getDescription() << " in wrapper " << (int) wrapper;
+        }
+
+        EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+        EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+        EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+        EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+    }
 }
 
 //==============================================================================
@@ -101,7 +110,7 @@ TEST (Board, ResetGivesARepeatedParameterOneController)
 TEST (Board, ParseCcMapSkipsBadPairs)
 {
     Processor p;
-    p.parseCcMap ("21:glide,300:snap,22:noSuchParameter,23");
+    p.parseCcMap ("21:glide,300:snap,22:noSuchParameter,23,4294967318:stick,-1e30:gate,1e300:a4,nan:mode");
     EXPECT_EQ (p.ccMapToText(), "21:glide");
 
     for (const char* text : { "none", "", "garbage,,::" })
@@ -309,6 +318,18 @@ TEST (State, ProgramNumberIsClamped)
         EXPECT_EQ (p.getCurrentProgram(), c.loaded) << c.stored;
     }
 
+    for (const auto& [text, loaded] : { std::pair { "1e30", 6 }, std::pair { "-1e30", 0 }, std::pair { "99999999999", 6 },
+                                        std::pair { "nan", 0 }, std::pair { "4.7", 4 } })
+    {
+        Processor source;
+        auto xml = xmlOf (source);
+        xml->setAttribute ("program", text);
+
+        Processor p;
+        load (p, *xml);
+        EXPECT_EQ (p.getCurrentProgram(), loaded) << text;
+    }
+
     Processor source;
     auto xml = xmlOf (source);
     xml->removeAttribute ("program");
@@ -407,6 +428,10 @@ TEST (State, NonFiniteSavedValuesLoadAsDefaults)
             e->setAttribute ("value", "nan");
         else if (id == "gate")
             e->setAttribute ("value", "-nan");
+        else if (id == "snap" || id == "synth")
+            e->setAttribute ("value", "1e39");      // beyond the float range: limited as a double
+        else if (id == "stick")
+            e->setAttribute ("value", "-1e39");
     }
 
     Processor p;
@@ -430,6 +455,12 @@ TEST (State, NonFiniteSavedValuesLoadAsDefaults)
     }
 
     EXPECT_FLOAT_EQ (plainOf (p, "glide"), 120.0f);
+
+    for (const auto& [id, top] : { std::pair { "snap", true }, std::pair { "synth", true }, std::pair { "stick", false } })
+    {
+        const auto& range = p.parameters.getParameter (id)->getNormalisableRange();
+        EXPECT_EQ (plainOf (p, id), top ? range.end : range.start) << id;
+    }
 }
 
 TEST (State, CalibrationFromAStateIsFiniteAndInRange)
@@ -440,7 +471,7 @@ TEST (State, CalibrationFromAStateIsFiniteAndInRange)
     ASSERT_NE (calib, nullptr);
     calib->setAttribute ("c0", 1.0e30);     // formant far too high
     calib->setAttribute ("c1", 10.0);       // formant too low
-    calib->setAttribute ("c5", 1.0e39);     // not finite as a float
+    calib->setAttribute ("c5", 1.0e39);     // beyond the float range: limited as a double
     calib->setAttribute ("c10", -3.0);      // share below 0
     calib->setAttribute ("c12", 0.2);
     calib->removeAttribute ("c15");
@@ -454,7 +485,7 @@ TEST (State, CalibrationFromAStateIsFiniteAndInRange)
     const auto c = p.calibration.load();
     EXPECT_EQ (c.f1[0], 5000.0f);
     EXPECT_EQ (c.f1[1], 50.0f);
-    EXPECT_EQ (c.f2[0], 1250.0f);
+    EXPECT_EQ (c.f2[0], 5000.0f);
     EXPECT_EQ (c.low[0], 0.0f);
     EXPECT_FLOAT_EQ (c.low[2], 0.2f);
     EXPECT_FLOAT_EQ (c.high[2], 0.4f);   // absent: the current value stays

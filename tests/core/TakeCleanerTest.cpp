@@ -83,6 +83,9 @@ TEST (TakeCleaner, Table)
         { "open note closes 0.05 s after the last event",
           { on (1.0, 60), ev (2.0, 0xB0, 74, 20) }, 0.0, 120.0, 0, 1, 0,
           "0:T500000 1920:on1/60/100 3840:cc1/74=20 3936:off1/60" },
+        { "a quiet note still open at the end is a ghost",
+          { on (1.0, 60, 9), on (1.0, 62, 10), ev (2.0, 0xB0, 74, 20) }, 0.0, 120.0, 0, 1, 1,
+          "0:T500000 1920:on1/62/10 3840:cc1/74=20 3936:off1/62" },
         { "open notes close in key order", { on (1.0, 64, 90, 1), on (1.0, 60, 80) }, 0.0, 120.0, 0, 2, 0,
           "0:T500000 1920:on2/64/90 1920:on1/60/80 2016:off1/60 2016:off2/64" },
         { "two centre bends within 8 ms are both written",
@@ -197,6 +200,57 @@ std::vector<TakeEvent> randomTake (juce::Random& r)
     }
 
     return take;
+}
+
+/** Writes the file and reads it back, as a DAW would. */
+juce::MidiFile roundTrip (const juce::MidiFile& file)
+{
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (file.writeTo (out, 1));
+
+    juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+    juce::MidiFile read;
+    EXPECT_TRUE (read.readFrom (in, false));
+    return read;
+}
+
+// Hours at a fast tempo go past the longest delta time a file can hold
+// (2^28 - 1 ticks, 16794 s at 999 BPM): nothing is written past it, so the
+// file reads back with every note ended and nothing folded onto the wrong tick.
+TEST (TakeCleaner, ATakeLongerThanAFileHoldsEndsAtItsLastTick)
+{
+    constexpr int lastTick = 0x0FFFFFFF;
+    const double ticksPerSecond = 999.0 / 60.0 * 960.0;
+    const double end = lastTick / ticksPerSecond;
+
+    const std::vector<TakeEvent> take { on (1.0, 60), off (2.0, 60),
+                                        on (end - 100.0, 62), off (end + 50.0, 62),    // sounds past the end
+                                        on (end - 10.0, 64),                           // still held
+                                        ev (end - 5.0, 0xB0, 74, 20),
+                                        on (end + 1.0, 65), off (end + 2.0, 65),       // starts past the end
+                                        ev (end + 3.0, 0xB0, 74, 30), on (1.0e300, 67) };
+
+    int kept = 0, ghosts = 0;
+    const auto cleaned = cleanTake (take, 0.0, 0.06, 999.0, 0, kept, ghosts);
+    EXPECT_EQ (kept, 3);
+    EXPECT_EQ (ghosts, 0);
+
+    const auto read = roundTrip (cleaned);
+    ASSERT_EQ (read.getNumTracks(), 1);
+    auto seq = *read.getTrack (0);
+    seq.updateMatchedPairs();
+
+    const auto expected = juce::String ("0:T60060 15984:on1/60/100 31968:off1/60 ")
+                        + juce::String (juce::roundToInt ((end - 100.0) * ticksPerSecond)) + ":on1/62/100 "
+                        + juce::String (juce::roundToInt ((end - 10.0) * ticksPerSecond)) + ":on1/64/100 "
+                        + juce::String (juce::roundToInt ((end - 5.0) * ticksPerSecond)) + ":cc1/74=20 "
+                        + juce::String (lastTick) + ":off1/62 " + juce::String (lastTick) + ":off1/64 "
+                        + juce::String (lastTick) + ":other";    // the end of the track
+    EXPECT_EQ (dump (seq), expected);
+
+    for (int i = 0; i < seq.getNumEvents(); ++i)
+        if (seq.getEventPointer (i)->message.isNoteOn())
+            EXPECT_GE (seq.getIndexOfMatchingKeyUp (i), 0) << "note-on " << i << " never ends";
 }
 
 TEST (TakeCleaner, EveryNoteOnOfAWrittenFileHasItsNoteOff)

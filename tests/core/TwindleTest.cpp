@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <numeric>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -398,10 +399,24 @@ TEST (TwindleHandshake, StartingClearsTheStatisticsAndStoppingEndsCollection)
     p.startTwindleListening();
     EXPECT_TRUE (p.twindleListening.load());
     EXPECT_EQ (p.engine.statsState.load(), 1);
+    EXPECT_EQ (p.getTwindleHeardSeconds(), 0.0);
+
+    // The audio thread owns the counters: it zeroes them before the first frame it
+    // counts, so a frame it was still counting for the old session cannot leak in.
+    EXPECT_EQ (p.engine.voicedLevels[40], 5);
+
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (silence, midi);
+
     EXPECT_EQ (p.engine.voicedLevels[40], 0);
     EXPECT_EQ (p.engine.unvoicedLevels[10], 0);
     EXPECT_EQ (p.engine.pitchDeviations[2], 0);
     EXPECT_EQ (p.engine.noteChanges, 0);
+    EXPECT_EQ (std::accumulate (p.engine.unvoicedLevels.begin(), p.engine.unvoicedLevels.end(), 0), 2)
+        << "the two silent frames of the block";
     EXPECT_EQ (p.getTwindleHeardSeconds(), 0.0);
 
     p.stopTwindleListening();

@@ -3,6 +3,7 @@
 #include "core/KeyProfiles.h"
 #include "core/VoiceEngine.h"
 #include "support/EngineRun.h"
+#include "support/SungPhrase.h"
 #include "support/SyntheticVoice.h"
 
 #include <algorithm>
@@ -34,11 +35,14 @@ struct PitchCase
     double sampleRate;
     bool snappy;
     double hz;
+    bool tone = false;          // a pure sine in place of the sung voice
+    bool belowWindow = false;   // a period longer than the largest lag: no frame may be voiced
 };
 
 std::ostream& operator<< (std::ostream& os, const PitchCase& c)
 {
-    return os << c.sampleRate << " Hz " << (c.snappy ? "Snappy " : "Steady ") << c.hz << " Hz voice";
+    return os << c.sampleRate << " Hz " << (c.snappy ? "Snappy " : "Steady ") << c.hz << (c.tone ? " Hz tone" : " Hz voice")
+              << (c.belowWindow ? " below the window" : "");
 }
 
 class PitchAccuracy  : public ::testing::TestWithParam<PitchCase> {};
@@ -55,13 +59,15 @@ TEST_P (PitchAccuracy, EveryVoicedFrameIsWithinFiftyCents)
 
     SyntheticVoice voice (c.sampleRate);
     voice.levelDb (-20.0).noiseDb (-45.0).steady (c.hz, 0.7);
-    const auto signal = voice.render();
+    const auto signal = c.tone ? test::renderSine (c.sampleRate, c.hz, (int) (0.7 * c.sampleRate), 0.1)
+                               : voice.render();
 
     const auto run = test::runEngine (engine, signal, test::samplesPerFrame (c.sampleRate));
     const double trueNote = 12.0 * std::log2 (c.hz / engine.a4) + 69.0;
 
     std::vector<double> hzErrors, noteErrors;
-    int frames = 0;
+    int frames = 0, voicedFrames = 0;
+    double firstVoicedHz = 0.0;
 
     // Skip the frames whose window still reaches back before the voice began.
     const int windowFrames = c.snappy ? 4 : 8;
@@ -74,8 +80,18 @@ TEST_P (PitchAccuracy, EveryVoicedFrameIsWithinFiftyCents)
         if (! r.voiced)
             continue;
 
+        if (voicedFrames++ == 0)
+            firstVoicedHz = r.pitchHz;
+
         hzErrors.push_back (std::abs (centsBetween (r.pitchHz, c.hz)));
         noteErrors.push_back (std::abs (100.0 * (r.noteFloat - trueNote)));
+    }
+
+    if (c.belowWindow)
+    {
+        // Its period does not fit the window: a guess at the window's edge would be a wrong note.
+        EXPECT_EQ (voicedFrames, 0) << "first voiced frame read " << firstVoicedHz << " Hz";
+        return;
     }
 
     ASSERT_GE ((int) hzErrors.size(), frames * 9 / 10) << "too few voiced frames";
@@ -98,6 +114,20 @@ std::vector<PitchCase> pitchCases()
             cases.push_back ({ rate, true, hz });
     }
 
+    // Tones just below the lowest pitch each window holds (the decimated rate over
+    // the largest lag: 86.1 Hz Snappy at 44.1 kHz, 93.75 Hz Snappy at 48 kHz, 125 Hz
+    // Snappy and 62.5 Hz Steady at 32 kHz; Steady at 44.1 and 48 kHz holds 50 Hz,
+    // under the voicing floor) are not guessed at the window's edge; tones just
+    // above it are still found.
+    const bool below = true, above = false;
+    const PitchCase edges[] = { { 44100.0, true, 84.0, true, below },  { 44100.0, true, 87.0, true, above },
+                                { 48000.0, true, 90.0, true, below },  { 48000.0, true, 94.0, true, above },
+                                { 32000.0, true, 118.0, true, below }, { 32000.0, true, 127.0, true, above },
+                                { 44100.0, false, 48.0, true, below }, { 44100.0, false, 56.0, true, above },
+                                { 48000.0, false, 48.0, true, below }, { 48000.0, false, 56.0, true, above },
+                                { 32000.0, false, 60.0, true, below }, { 32000.0, false, 64.0, true, above } };
+
+    cases.insert (cases.end(), std::begin (edges), std::end (edges));
     return cases;
 }
 

@@ -224,6 +224,32 @@ TEST_F (EditorTest, TimerRateFollowsTheAnimationSetting)
     EXPECT_FLOAT_EQ (editor->getPhase(), 2.0f / 12.0f);
 }
 
+// Weeks open would take a float phase where 1/12 steps round unevenly and then
+// to nothing; it wraps long before, keeping even steps.
+TEST_F (EditorTest, AnimationPhaseWrapsAndKeepsEvenSteps)
+{
+    float previous = editor->getPhase();
+    float largest = 0.0f;
+    int wraps = 0;
+
+    for (int tick = 0; tick < 12 * 4096 * 3; ++tick)
+    {
+        editor->timerCallback();
+        const float now = editor->getPhase();
+        largest = std::max (largest, now);
+
+        if (now < previous)
+            ++wraps;
+        else
+            ASSERT_NEAR (now - previous, 1.0f / 12.0f, 1.0e-3f) << "tick " << tick;
+
+        previous = now;
+    }
+
+    EXPECT_GE (wraps, 2);
+    EXPECT_LT (largest, 4096.0f);
+}
+
 TEST_F (EditorTest, BackgroundIsRenderedOncePerSize)
 {
     EXPECT_TRUE (editor->getBackground().image.isNull());   // nothing before the first paint

@@ -113,9 +113,9 @@ TEST_F (HostTest, BusLayouts)
     struct Case { Set in, out; bool ok; };
     const Case cases[] {
         { Set::stereo(), Set::stereo(), true },
-        { Set::mono(),   Set::stereo(), true },
+        { Set::mono(),   Set::stereo(), false },   // the input is stereo only: a mono track feeds one channel
         { Set::stereo(), Set::mono(),   true },
-        { Set::mono(),   Set::mono(),   true },
+        { Set::mono(),   Set::mono(),   false },
         { Set::createLCR(), Set::stereo(), false },
         { Set::stereo(), Set::quadraphonic(), false },
     };
@@ -193,63 +193,69 @@ std::unique_ptr<juce::AudioPluginInstance> freshInstance()
     return instance;
 }
 
+// The tone on both channels, or on one only as a host feeds a mono track into the
+// stereo input: "Auto" finds the live channel.
 TEST (HostedPlugin, ASungToneComesOutAsMidiAndHostMidiDoesNot)
 {
-    auto p = freshInstance();
-    ASSERT_NE (p, nullptr);
-
-    // A 220 Hz tone with a few harmonics, like a sung "ah", for one second, then silence.
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
-    juce::AudioBuffer<float> buffer (2, block);
-    std::vector<juce::MidiMessage> out;
-    double phase = 0.0;
-
-    for (int b = 0; b < 200; ++b)
+    for (const int live : { 3, 1, 2 })   // channel bits
     {
-        const bool singing = b < 94;
+        SCOPED_TRACE (live == 3 ? "both channels" : live == 1 ? "left only" : "right only");
+        auto p = freshInstance();
+        ASSERT_NE (p, nullptr);
 
-        for (int i = 0; i < block; ++i)
+        // A 220 Hz tone with a few harmonics, like a sung "ah", for one second, then silence.
+        constexpr double rate = 48000.0;
+        constexpr int block = 512;
+        juce::AudioBuffer<float> buffer (2, block);
+        std::vector<juce::MidiMessage> out;
+        double phase = 0.0;
+
+        for (int b = 0; b < 200; ++b)
         {
-            float x = 0.0f;
+            const bool singing = b < 94;
 
-            if (singing)
-                for (int h = 1; h <= 5; ++h)
-                    x += 0.3f / (float) h * (float) std::sin (phase * h);
+            for (int i = 0; i < block; ++i)
+            {
+                float x = 0.0f;
 
-            phase += juce::MathConstants<double>::twoPi * 220.0 / rate;
-            buffer.setSample (0, i, x);
-            buffer.setSample (1, i, x);
+                if (singing)
+                    for (int h = 1; h <= 5; ++h)
+                        x += 0.3f / (float) h * (float) std::sin (phase * h);
+
+                phase += juce::MathConstants<double>::twoPi * 220.0 / rate;
+                buffer.setSample (0, i, (live & 1) != 0 ? x : 0.0f);
+                buffer.setSample (1, i, (live & 2) != 0 ? x : 0.0f);
+            }
+
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (16, 100, (juce::uint8) 90), 10);
+            midi.addEvent (juce::MidiMessage::noteOff (16, 100), 400);
+            p->processBlock (buffer, midi);
+
+            for (const auto m : midi)
+                out.push_back (m.getMessage());
         }
 
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (16, 100, (juce::uint8) 90), 10);
-        midi.addEvent (juce::MidiMessage::noteOff (16, 100), 400);
-        p->processBlock (buffer, midi);
+        int noteOns = 0, noteOffs = 0;
 
-        for (const auto m : midi)
-            out.push_back (m.getMessage());
-    }
-
-    int noteOns = 0, noteOffs = 0;
-
-    for (auto& m : out)
-    {
-        EXPECT_NE (m.getChannel(), 16) << "host MIDI passed through: " << m.getDescription();
-
-        if (m.isNoteOn() && m.getChannel() == 1)
+        for (auto& m : out)
         {
-            ++noteOns;
-            EXPECT_NEAR (m.getNoteNumber(), 57, 1) << m.getDescription();
+            EXPECT_NE (m.getChannel(), 16) << "host MIDI passed through: " << m.getDescription();
+
+            if (m.isNoteOn() && m.getChannel() == 1)
+            {
+                ++noteOns;
+                EXPECT_NEAR (m.getNoteNumber(), 57, 1) << m.getDescription();
+            }
+
+            if (m.isNoteOff() && m.getChannel() == 1)
+                ++noteOffs;
         }
 
-        if (m.isNoteOff() && m.getChannel() == 1)
-            ++noteOffs;
+        EXPECT_GE (noteOns, 1);
+        EXPECT_EQ (noteOns, noteOffs);
+        p->releaseResources();
     }
-
-    EXPECT_GE (noteOns, 1);
-    EXPECT_EQ (noteOns, noteOffs);
-    p->releaseResources();
 }
 
 TEST (HostedPlugin, AHostNoteIsHeardOnTheBuiltInSynth)

@@ -54,14 +54,14 @@ struct FakeMidiDevices
 {
     juce::Array<juce::MidiDeviceInfo> present;
     std::set<juce::String> enabled;
-    juce::StringArray seen;
+    juce::StringArray seen, vanished;
     int enableCount = 0;
 
     juce::Array<MidiInputChange> scan()
     {
         auto changes = planMidiInputScan (present,
                                           [this] (const juce::String& id) { return enabled.count (id) > 0; },
-                                          seen);
+                                          seen, vanished);
         for (auto& c : changes)
         {
             if (c.enable)
@@ -162,6 +162,41 @@ TEST (MidiInputScan, ARepluggedIsClosedWhenItGoesAndEnabledWhenItReturns)
     ASSERT_EQ (back.size(), 1);
     EXPECT_EQ (back[0], (MidiInputChange { keyboard.identifier, true }));
     EXPECT_TRUE (devices.isEnabled (keyboard.identifier));
+}
+
+TEST (MidiInputScan, AnExcludedInputEnabledByHandComesBackOnAfterADropOut)
+{
+    FakeMidiDevices devices;
+    devices.present = { keyboard, loopback, pads };
+    devices.scan();
+    ASSERT_FALSE (devices.isEnabled (loopback.identifier));
+
+    devices.enabled.insert (loopback.identifier);   // the user turns the cable on in the settings
+    devices.enabled.erase (pads.identifier);        // and the pads off
+
+    for (auto* id : { &loopback.identifier, &keyboard.identifier, &pads.identifier })
+        devices.unplug (*id);
+
+    const auto gone = devices.scan();
+    ASSERT_EQ (gone.size(), 2);
+    EXPECT_EQ (gone[0], (MidiInputChange { keyboard.identifier, false }));
+    EXPECT_EQ (gone[1], (MidiInputChange { loopback.identifier, false }));
+
+    devices.present = { pads, loopback, keyboard };
+    const auto back = devices.scan();
+    ASSERT_EQ (back.size(), 2);
+    EXPECT_EQ (back[0], (MidiInputChange { loopback.identifier, true }));
+    EXPECT_EQ (back[1], (MidiInputChange { keyboard.identifier, true }));
+    EXPECT_FALSE (devices.isEnabled (pads.identifier));
+    EXPECT_TRUE (devices.vanished.isEmpty());
+
+    // Back to normal: the next drop-out and return behave the same way again.
+    EXPECT_TRUE (devices.scan().isEmpty());
+    devices.unplug (loopback.identifier);
+    devices.scan();
+    devices.present.add (loopback);
+    devices.scan();
+    EXPECT_TRUE (devices.isEnabled (loopback.identifier));
 }
 
 TEST (MidiInputScan, IdentifiersAreComparedCaseSensitively)
