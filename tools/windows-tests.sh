@@ -39,7 +39,7 @@ run()
 }
 
 run 900 "$dir/tests/skerrow_tests.exe" --gtest_brief=1
-run 300 "$dir/tests/host/skerrow_host_test_artefacts/Release/Skerrow Host Test.exe" "$module"
+run 300 "$dir/tests/host/skerrow_host_test_artefacts/Release/skerrow_host_test.exe" "$module"
 run 300 "$dir/tests/app/skerrow_app_test.exe" "$app"
 
 timeout 60 wineserver --wait || true
