@@ -53,6 +53,12 @@ TEST (KitFonts, ResolveToTheBuiltInHeavyFaces)
 
 TEST (KitFonts, DrawHeavierStrokesThanTheRegularFace)
 {
+   #if JUCE_WINDOWS
+    // Wine, for one, has neither face and draws a regular one in their place.
+    if (! juce::Font::findAllTypefaceNames().contains ("Segoe UI Black"))
+        GTEST_SKIP() << "this Windows has no \"Segoe UI Black\"";
+   #endif
+
     const auto regular = strokeDensity (juce::Font (20.0f));
     const auto black = strokeDensity (morvel::blackFont (20.0f));
     const auto bold = strokeDensity (morvel::boldFont (20.0f));
