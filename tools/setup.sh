@@ -3,6 +3,7 @@
 #   tools/setup.sh run    install, build and start the standalone app
 #   tools/setup.sh test   install, build and run every test (optimised, then sanitised,
 #                         then the Windows build under Wine)
+#   tools/setup.sh windows  install, cross-build the Windows deliverables, test them under Wine
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -118,8 +119,12 @@ case "$mode" in
         run_tests build-tsan
         build_and_test_windows
         ;;
+    windows)
+        install_packages
+        build_and_test_windows
+        ;;
     *)
-        echo "usage: tools/setup.sh run|test" >&2
+        echo "usage: tools/setup.sh run|test|windows" >&2
         exit 2
         ;;
 esac
