@@ -16,7 +16,7 @@ export WINEDLLOVERRIDES="mscoree=;mshtml="
 
 # The module exports the three VST3 entry points and nothing else.
 exports="$(x86_64-w64-mingw32-objdump -p "$module" \
-    | awk '/\[Ordinal\/Name Pointer\] Table/ { table = 1; next } table && NF == 0 { exit } table { print $NF }' \
+    | awk '/\[Ordinal\/Name Pointer\] Table/ { table = 1; next } NF == 0 { table = 0 } table { print $NF }' \
     | sort | tr '\n' ' ')"
 if [ "$exports" != "ExitDll GetPluginFactory InitDll " ]; then
     echo "Skerrow MIDI.vst3 exports: $exports" >&2
