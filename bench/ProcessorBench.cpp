@@ -91,14 +91,19 @@ BENCHMARK (BM_ProcessorBusyBlock)->Arg (64)->Arg (128)->Arg (512);
 
 // The whole processBlock on a sung phrase played in a loop, the real voice
 // engine making its notes and the real synth playing them ("Tovel Synth" at
-// its default level), the voice echo off.
+// its default level), the voice echo off; with the second argument 1 the synth
+// plays through all ten effects.
 void BM_ProcessorSungPhrase (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
+    const bool withRack = state.range (1) != 0;
     const auto phrase = skerrow::bench::sungPhrase (48000.0);
 
     skerrow::Processor processor;
     processor.prepareToPlay (48000.0, blockSize);
+
+    for (int i = 0; i < skerrow::numFxKinds && withRack; ++i)
+        skerrow::setParameterPlain (processor.parameters, "fxOn" + juce::String (i), 1.0f);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -121,6 +126,8 @@ void BM_ProcessorSungPhrase (benchmark::State& state)
     reportRealtime (state, blockSize);
 }
 
-BENCHMARK (BM_ProcessorSungPhrase)->Arg (64)->Arg (128)->Arg (512);
+BENCHMARK (BM_ProcessorSungPhrase)->ArgNames ({ "block", "rack" })
+    ->Args ({ 64, 0 })->Args ({ 128, 0 })->Args ({ 512, 0 })
+    ->Args ({ 32, 1 })->Args ({ 64, 1 })->Args ({ 128, 1 });
 
 } // namespace

@@ -17,6 +17,7 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgl-dev libgtk-3-dev fonts-inter
     ardour
+    clang libclang-rt-dev
     # The Windows x64 build: cross compilers, Wine to run its tests, and what
     # fetching and unpacking Debian's library sources takes.
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
@@ -92,6 +93,41 @@ build_target()
     cmake --build "$dir" --parallel "$jobs" --target "$target"
 }
 
+# Runs every fuzz target of a fuzz build for a bounded time, each from seeds its
+# own code writes. A finding stops the run; libFuzzer prints the input and its
+# file (a crash-*, timeout-* or oom-* reproducer kept in the target's folder).
+run_fuzz()
+{
+    local dir seconds="$2"
+    dir="$(cd "$1" && pwd)"
+    local found=0 suppressions="$PWD/tests/fuzz/ubsan.supp"
+
+    for target in "$dir"/tests/fuzz/skerrow_fuzz_*; do
+        [ -x "$target" ] || continue
+        local name work
+        name="$(basename "$target")"
+        work="$dir/fuzz-runs/$name"
+        rm -rf "$work"
+        mkdir -p "$work/corpus"
+        echo "== $name for ${seconds}s"
+        if ! (cd "$work" && SKERROW_FUZZ_SEEDS="$PWD/corpus" \
+                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions" \
+                "$target" corpus \
+                -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+                -print_final_stats=1 -detect_leaks=0); then
+            echo "== $name found a fault; reproducer:" >&2
+            for f in "$work"/crash-* "$work"/timeout-* "$work"/oom-* "$work"/leak-*; do
+                [ -f "$f" ] || continue
+                echo "$f" >&2
+                base64 "$f" >&2
+            done
+            found=1
+        fi
+    done
+
+    return "$found"
+}
+
 run_tests()
 {
     local dir="$1"
@@ -117,6 +153,9 @@ case "$mode" in
         # The threaded hand-overs under ThreadSanitizer; its build holds only those tests.
         build_target build-tsan skerrow_tsan_tests -DSKERROW_TSAN=ON
         run_tests build-tsan
+        # The readers of outside input under libFuzzer, about 30 s per target.
+        CC=clang CXX=clang++ build_target build-fuzz skerrow_fuzz -DSKERROW_FUZZ=ON
+        run_fuzz build-fuzz 30
         build_and_test_windows
         ;;
     windows)

@@ -1,5 +1,7 @@
 #include "MicProfiles.h"
 
+#include "SavedState.h"
+
 #include "platform/PlatformFolders.h"
 
 #include <limits>
@@ -158,7 +160,7 @@ namespace
         if (file == juce::File() || ! file.existsAsFile())
             return {};
 
-        return juce::JSON::parse (file.loadFileAsString());
+        return parseJsonWithinDepth (loadUtf8File (file));
     }
 
     // Only finite numbers are taken, limited to their sane range; anything else
@@ -182,8 +184,12 @@ namespace
 
 MicProfile loadMicProfile (int setupIndex)
 {
+    return micProfileFromJson (parseProfileFile(), setupIndex);
+}
+
+MicProfile micProfileFromJson (const juce::var& root, int setupIndex)
+{
     auto profile = builtInMicProfile (setupIndex);
-    auto root = parseProfileFile();
 
     if (auto* obj = root.getProperty (juce::String (setupIndex), {}).getDynamicObject())
     {

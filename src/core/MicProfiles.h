@@ -62,6 +62,11 @@ const juce::StringArray& micSetupNames();
 /** The built-in values of a setup, before the profile file is consulted. */
 MicProfile builtInMicProfile (int setupIndex);
 
+/** A setup's profile from the parsed profile file: the built-in values with the
+    file's entry for the setup on top (non-numbers and out-of-range values skipped).
+*/
+MicProfile micProfileFromJson (const juce::var& root, int setupIndex);
+
 /** The product's folder in the user's application data (created when missing),
     or an invalid File when the application data folder cannot be found.
 */

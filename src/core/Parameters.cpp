@@ -246,11 +246,12 @@ void setParameterPlain (juce::AudioProcessorValueTreeState& state, const juce::S
 
 void replaceNonFiniteParameterValues (juce::ValueTree& savedState, juce::AudioProcessorValueTreeState& state)
 {
-    static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+    static const juce::Identifier idKey ("id"), valueKey ("value");
 
+    // The parameter tree binds any direct child with a matching id, not only PARAM children.
     for (auto child : savedState)
     {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueKey))
+        if (! child.hasProperty (idKey) || ! child.hasProperty (valueKey))
             continue;
 
         auto* p = state.getParameter (child[idKey].toString());

@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include "core/Parameters.h"
+#include "core/SavedState.h"
 #include "editor/Editor.h"
 
 namespace skerrow
@@ -286,7 +287,17 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         sampler.gain = routing.samplerGain;
 
         if (routing.samplerGain > 0.0f)
+        {
             sampler.renderBlock (mixBuffer, instrumentMidi, len);
+            samplerHeard = true;
+        }
+        else if (samplerHeard)
+        {
+            // A silenced sampler hears none of its note-offs: stop its voices now, so
+            // nothing sounds on when it is heard again and its old map can retire.
+            sampler.allNotesOff (0, false);
+            samplerHeard = false;
+        }
 
         if (routing.synthGain != 0.0f)
         {
@@ -581,7 +592,11 @@ void Processor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, numPrograms))
         return;
 
-    currentProgram = index;
+    {
+        const juce::ScopedLock lock (stateLock);
+        currentProgram = index;
+    }
+
     const auto& row = programTable[(size_t) index];
 
     setParameterPlain (parameters, "bend", (float) row.bend);
@@ -612,6 +627,8 @@ const juce::String Processor::getProgramName (int index)
 //==============================================================================
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
+
     auto tree = parameters.copyState();
     tree.setProperty ("program", currentProgram, nullptr);
 
@@ -619,14 +636,13 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
     for (int i = 0; i < Calibration::numValues; ++i)
         calib.setProperty ("c" + juce::String (i), (double) calibration.loadValue (i), nullptr);
 
-    auto old = tree.getChildWithName ("CALIB");
-    if (old.isValid())
+    for (auto old = tree.getChildWithName ("CALIB"); old.isValid(); old = tree.getChildWithName ("CALIB"))
         tree.removeChild (old, nullptr);
 
     tree.appendChild (calib, nullptr);
 
-    tree.setProperty ("map", "[]", nullptr);
-    tree.setProperty ("fxOrder", fxRack.getOrderText(), nullptr);
+    tree.setProperty ("map", zonesToStateText(), nullptr);
+    tree.setProperty ("fxOrder", formatFxOrder (fxRack), nullptr);
     tree.setProperty ("pack", packName, nullptr);
     tree.setProperty ("ccmap", ccMapToText(), nullptr);
 
@@ -636,7 +652,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = readStateXml (data, sizeInBytes);
 
     if (xml == nullptr)
         return;
@@ -645,6 +661,9 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
     if (! tree.hasType (parameters.state.getType()))
         return;
+
+    // A host may be saving on its own thread meanwhile.
+    const juce::ScopedLock lock (stateLock);
 
     skipMicApply = true;
     const auto program = (double) tree.getProperty ("program", 0);
@@ -663,15 +682,21 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
                 calibration.storeValue (i, Calibration::sanitiseValue (i, (double) calib[key], calibration.loadValue (i)));
             }
         }
+
+        // The calibration lives in its atomics; a stale CALIB left in the tree would be saved again.
+        for (auto c = tree.getChildWithName ("CALIB"); c.isValid(); c = tree.getChildWithName ("CALIB"))
+            tree.removeChild (c, nullptr);
     }
 
-    fxRack.parseFxOrder (tree.getProperty ("fxOrder").toString());
+    parseFxOrder (fxRack, tree.getProperty ("fxOrder").toString());
     packName = tree.getProperty ("pack").toString();
 
     replaceNonFiniteParameterValues (tree, parameters);
+    clampBoardItems (skerrow::getBoard (tree));
     parameters.replaceState (tree);
     ++boardGeneration;
     appliedMicSetup = (int) rawValue ("mic");
+    snapParametersToTheirValues (parameters);
 
     auto board = getBoard();
     if (! board.isValid() || board.getNumChildren() == 0)
@@ -681,11 +706,14 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         parseCcMap (tree.getProperty ("ccmap").toString());
     else
         resetCcMapFromBoard();
+
+    applyStateZones (tree.getProperty ("map").toString());
 }
 
 //==============================================================================
 void Processor::ensureDefaultBoard()
 {
+    const juce::ScopedLock lock (stateLock);
     skerrow::ensureDefaultBoard (parameters.state);
     ++boardGeneration;
 }
@@ -762,17 +790,16 @@ void Processor::handleControllerMessages (const juce::MidiBuffer& midi) noexcept
         if (c >= 120)
             continue;
 
-        const int t = learnTarget.exchange (-1);
+        // The sustain pedal never ends learning, and never claims the target:
+        // taking it and putting it back could restore one the page has since
+        // cancelled or changed.
+        if (c == 64 && learnTarget.load() >= 0)
+            continue;
+
+        const int t = c == 64 ? -1 : learnTarget.exchange (-1);
 
         if (t >= 0)
         {
-            if (c == 64)
-            {
-                // The sustain pedal never ends learning.
-                learnTarget = t;
-                continue;
-            }
-
             for (int cc = 0; cc < 128; ++cc)
                 if (ccMap[cc].load() == t)
                     ccMap[cc] = -1;

@@ -79,6 +79,15 @@ public:
     std::pair<std::array<float, 5>, std::array<float, 5>> getVowelFormants() const;
 
     //==============================================================================
+    // Sample zones (ProcessorZones.cpp)
+
+    /** Queues the decoding of exactly this zone list into a sample map (message thread). */
+    void setZones (std::vector<Zone> zones);
+
+    /** The latest requested zone list, installed or not (any thread but the audio thread). */
+    std::vector<Zone> getZones() const;
+
+    //==============================================================================
     // Exchanges between the message thread and the audio thread
 
     /** Queues a short MIDI message for the next block (message thread); a full FIFO drops it. */
@@ -156,6 +165,9 @@ public:
     std::atomic<int> mapGeneration { 0 };
     juce::ThreadPool pool { 1 };
     juce::String packName;
+    // Held while the pack name or the BOARD tree change, and by getStateInformation,
+    // which a host may call off the message thread. The audio thread never takes it.
+    juce::CriticalSection stateLock;
     std::unique_ptr<KeyDetector> keyDetector { std::make_unique<KeyDetector>() };
     std::atomic<bool> twindleListening { false };
     int currentProgram = 0;
@@ -177,6 +189,25 @@ public:
     std::array<std::atomic<float>*, 10> fxOnValues {};
 
 private:
+    void storeRequestedZones (std::vector<Zone> zones);
+
+    /** The state's "map": the requested zones as a one-line JSON array with full paths. */
+    juce::String zonesToStateText() const;
+
+    /** Takes a loaded state's "map" as the requested list at once and applies it
+        through setZones one message-thread turn later; no array gives no zones.
+    */
+    void applyStateZones (const juce::String& mapText);
+    void onSampleMapLoaded (std::shared_ptr<SampleMap> map, int generation);
+
+    // The zone list of the newest setZones or state load; replaced and read through
+    // atomic shared-pointer access, so a host thread saving the state never sees a
+    // half-replaced list.
+    std::shared_ptr<const std::vector<Zone>> requestedZones { std::make_shared<const std::vector<Zone>>() };
+
+    // Audio thread: whether the sampler was rendered in the previous chunk.
+    bool samplerHeard = false;
+
     /** Adds the note-offs and bend resets that end what the engine holds, and the
         beatbox note-off once, to the queue (audio thread, or while no block runs).
     */

@@ -1,14 +1,40 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engines/TapeColour.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
 
 namespace skerrow
 {
 
+/** The ten effect kinds: the index of a module, of its "fxOn" parameter, and its
+    place in the default order.
+*/
+enum class FxKind : int
+{
+    gain,
+    eq,
+    compressor,
+    distortion,
+    chorus,
+    phaser,
+    delay,
+    reverb,
+    convolution,
+    tape
+};
+
+constexpr int numFxKinds = 10;
+
 /** Per-block effect settings, filled from the parameters' raw values. */
 struct FxSettings
 {
-    bool fxOn[10] {};
+    bool fxOn[numFxKinds] {};
     float fxGain = 0.0f;
     float eqLow = 0.0f, eqMid = 0.0f, eqHigh = 0.0f;
     float compThr = -18.0f;
@@ -27,14 +53,126 @@ struct FxSettings
     float tapeLofi = 9000.0f;
 };
 
-/** The ten-effect rack. (Placeholder: passes the mix through.) */
+//==============================================================================
+/** The chain of ten effect modules that the instrument mix runs through, in an
+    order the user sets.
+
+    A plain class owned by value: prepare and the impulse-response loads on the
+    message thread, process on the audio thread, which never allocates. The order
+    is one atomic word of ten 4-bit kinds, read once per process call, so a call
+    always runs every switched-on module exactly once, whatever a reorder on the
+    message thread does meanwhile.
+*/
 class FxRack
 {
 public:
-    void prepare (double, int) {}
-    void process (juce::AudioBuffer<float>&, int, const FxSettings&) noexcept {}
-    juce::String getOrderText() const  { return "0,1,2,3,4,5,6,7,8,9"; }
-    void parseFxOrder (const juce::String&) {}
+    using Order = std::array<int, numFxKinds>;
+
+    FxRack();
+    ~FxRack();
+
+    /** Prepares every module for the rate and the largest block, and loads the
+        impulse response: the one the user last loaded, else the built-in room.
+    */
+    void prepare (double newSampleRate, int maximumBlockSize);
+
+    /** Clears the state of every module; the gain keeps its current value. */
+    void reset() noexcept;
+
+    /** Runs the switched-on modules, in order, over the first numSamples samples
+        of at most two channels, in place.
+    */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, const FxSettings& settings) noexcept;
+
+    //==============================================================================
+    /** The kind at each position of the chain. */
+    Order getOrder() const noexcept;
+
+    /** Publishes a new chain; the order must hold every kind exactly once. */
+    void setOrder (const Order& newOrder) noexcept;
+
+    /** True when the order holds each of the ten kinds once. */
+    static bool isValidOrder (const Order& order) noexcept;
+
+    //==============================================================================
+    /** Loads an impulse-response file into the convolution and remembers it for
+        later prepares (message thread). The next block hands it to JUCE's
+        background loader, and the response swaps in once it is built. A missing
+        file, a folder or a file no audio format reads is refused and changes
+        nothing; returns whether the file was taken.
+    */
+    bool loadImpulseResponse (const juce::File& file);
+
+    /** The impulse-response file the user loaded, or a default File for the room. */
+    juce::File getImpulseResponseFile() const    { return userImpulseResponse; }
+
+    /** Length in samples of the impulse response the convolution runs now. Call it
+        while no block runs: the convolution swaps responses on the audio thread.
+    */
+    int getImpulseResponseSize() const           { return convolution.getCurrentIRSize(); }
+
+    /** The convolution's head size; the tail runs in partitions of this size. */
+    static const int convolutionHeadSize;
+
+    /** The built-in room: 1.8 s of decaying noise from juce::Random (369). */
+    static juce::AudioBuffer<float> makeRoomImpulse (double sampleRate);
+
+private:
+    static constexpr uint64_t packOrder (const Order& order) noexcept
+    {
+        uint64_t word = 0;
+
+        for (size_t i = 0; i < order.size(); ++i)
+            word |= (uint64_t) (order[i] & 15) << (4 * i);
+
+        return word;
+    }
+
+    void takeImpulseResponseRequest() noexcept;
+    void processModule (FxKind kind, juce::dsp::AudioBlock<float>& block, const FxSettings& settings) noexcept;
+    void processDelay (juce::dsp::AudioBlock<float>& block, const FxSettings& settings) noexcept;
+    void processConvolution (juce::dsp::AudioBlock<float>& block, float mix) noexcept;
+
+    double sampleRate = 48000.0;
+    std::atomic<uint64_t> order { packOrder ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }) };
+
+    juce::dsp::Gain<float> gain;
+    using Band = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    Band eqLow, eqMid, eqHigh;
+    juce::dsp::Compressor<float> compressor;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::dsp::Chorus<float> chorus;
+    juce::dsp::Phaser<float> phaser;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine { 192000 };
+    juce::dsp::Reverb reverb;
+    juce::dsp::Convolution convolution;
+    TapeColour tape;
+
+    int maxBlock = 1;
+    bool gainPrimed = false;
+
+    // The user's impulse response (message thread), and its way to the audio
+    // thread: a request waits in pending; the audio thread moves it to taken once
+    // JUCE's loader has it, and the message thread frees it from there.
+    juce::File userImpulseResponse;
+    std::atomic<juce::File*> pendingImpulseResponse { nullptr };
+    std::atomic<juce::File*> takenImpulseResponse { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxRack)
 };
+
+//==============================================================================
+/** Sets the rack's order from an "fxOrder" text: the first valid occurrences of
+    the kinds 0..9 in their order, then every missing kind ascending. Each entry's
+    value is its leading decimal integer (0 when it has no digits); empty entries,
+    repeats and values outside 0..9 are ignored.
+*/
+void parseFxOrder (FxRack& rack, const juce::String& text);
+
+/** The rack's order as its "fxOrder" text: ten kinds joined by ",". */
+juce::String formatFxOrder (const FxRack& rack);
+
+/** The order that parseFxOrder makes of a text. */
+FxRack::Order fxOrderFromText (const juce::String& text);
 
 } // namespace skerrow

@@ -1,19 +1,17 @@
 #include "KitFonts.h"
 
-#include "platform/PlatformFonts.h"
-
 namespace morvel
 {
 
+// The fonts are made by name only: how a name resolves to a face is the business of the
+// program that uses the kit (its default look-and-feel), not of the kit.
 juce::Font blackFont (float height)
 {
-    skerrow::platform::ensureSystemFonts();
     return juce::Font ("Segoe UI Black", height, juce::Font::plain);
 }
 
 juce::Font boldFont (float height)
 {
-    skerrow::platform::ensureSystemFonts();
     return juce::Font ("Segoe UI", "Bold", height);
 }
 

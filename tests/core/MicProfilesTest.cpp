@@ -264,3 +264,17 @@ TEST_F (MicProfileFixture, TheTimerAppliesAChangedSetupFromTheFile)
     EXPECT_EQ (p.calibration.load().f1[0], 800.0f);
     EXPECT_EQ (p.portStatus, "Use Options > MIDI Output");
 }
+
+TEST (MicProfileJson, NumbersBeyondTheirTypesAreNeverCast)
+{
+    const auto root = juce::JSON::parse (R"({ "1": { "gate": 1e300, "hp": -1e39, "input": 1e300 },
+                                              "2": { "gate": -40, "input": -7.5 } })");
+    const auto one = micProfileFromJson (root, 1);
+    EXPECT_TRUE (std::isfinite (one.gate));
+    EXPECT_TRUE (std::isfinite (one.hp));
+    EXPECT_EQ (one.input, 2);
+
+    const auto two = micProfileFromJson (root, 2);
+    EXPECT_EQ (two.gate, -40.0f);
+    EXPECT_EQ (two.input, 0);
+}

@@ -13,101 +13,113 @@ enum class Kind { f, c, i, b };
 struct ParameterRow
 {
     const char* id;
+    const char* name;
     Kind kind;
     float start, end, skew, defaultValue;
-    int choices;                // choice count, 0 for other kinds
     const char* defaultText;    // nullptr: not checked
+    const char* choices;        // the entries joined by '|'; "@bank" for the sound bank's names; nullptr for other kinds
+};
+
+// The scale table: names in choice order and pitch-class masks (bit k = k semitones above the root).
+const ScaleEntry scaleRows[] {
+    { "Major", 0xAB5 },             { "Natural Minor", 0x5AD },     { "Harmonic Minor", 0x9AD },
+    { "Melodic Minor", 0xAAD },     { "Dorian", 0x6AD },            { "Phrygian", 0x5AB },
+    { "Lydian", 0xAD5 },            { "Mixolydian", 0x6B5 },        { "Locrian", 0x56B },
+    { "Major Pentatonic", 0x295 },  { "Minor Pentatonic", 0x4A9 },  { "Blues", 0x4E9 },
+    { "Whole Tone", 0x555 },        { "Chromatic", 0xFFF },         { "Hirajoshi", 0x18D },
+    { "In Sen", 0x4A3 },            { "Hungarian Minor", 0x9CD },   { "Phrygian Dominant", 0x5B3 },
+    { "Double Harmonic", 0x9B3 },   { "Bebop Dominant", 0xEB5 },
 };
 
 // The whole layout, in order.
 const ParameterRow layoutTable[] {
-    { "mode",      Kind::c, 0, 1, 1, 0, 2, "Melody" },
-    { "bend",      Kind::c, 0, 2, 1, 1, 3, "Snap" },
-    { "snap",      Kind::f, 5, 100, 1, 30, 0, "30 cents" },
-    { "stick",     Kind::f, 0, 50, 1, 20, 0, "20 cents" },
-    { "glide",     Kind::f, 1, 300, 0.5f, 30, 0, "30 ms" },
-    { "range",     Kind::c, 0, 6, 1, 1, 7, "2" },
-    { "gate",      Kind::f, -75, -20, 1, -48, 0, "-48 dB" },
-    { "sens",      Kind::f, 0, 100, 1, 50, 0, "50 %" },
-    { "ghost",     Kind::f, 10, 150, 1, 35, 0, "35 ms" },
-    { "a4",        Kind::f, 415, 466, 1, 432, 0, "432.0 Hz" },
-    { "root",      Kind::c, 0, 11, 1, 0, 12, "C" },
-    { "scale",     Kind::c, 0, 19, 1, 0, 20, "Major" },
-    { "octave",    Kind::i, -3, 3, 1, 0, 0, nullptr },
-    { "chordOn",   Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "chord",     Kind::c, 0, 13, 1, 4, 14, "Diatonic Triad" },
-    { "voicing",   Kind::c, 0, 5, 1, 0, 6, "Close" },
-    { "cust1",     Kind::i, -12, 24, 1, 4, 0, nullptr },
-    { "cust2",     Kind::i, -12, 24, 1, 7, 0, nullptr },
-    { "cust3",     Kind::i, -12, 24, 1, 11, 0, nullptr },
-    { "resOn",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "res0",      Kind::f, 0, 100, 1, 0, 0, "0 %" },
-    { "res1",      Kind::f, 0, 100, 1, 0, 0, nullptr },
-    { "res2",      Kind::f, 0, 100, 1, 60, 0, "60 %" },
-    { "res3",      Kind::f, 0, 100, 1, 30, 0, nullptr },
-    { "res4",      Kind::f, 0, 100, 1, 40, 0, nullptr },
-    { "vowelOn",   Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "ccX",       Kind::i, 0, 119, 1, 74, 0, nullptr },
-    { "ccY",       Kind::i, 0, 119, 1, 71, 0, nullptr },
-    { "ccEnv",     Kind::i, 0, 119, 1, 11, 0, nullptr },
-    { "ccVowel",   Kind::i, 0, 115, 1, 20, 0, nullptr },
-    { "channel",   Kind::i, 1, 15, 1, 1, 0, nullptr },
-    { "synth",     Kind::c, 0, 99, 1, 1, 100, "Tovel Lead" },
-    { "synthVol",  Kind::f, -60, 6, 1, -6, 0, "-6.0 dB" },
-    { "voice",     Kind::f, 0, 100, 1, 0, 0, "0 %" },
-    { "response",  Kind::c, 0, 1, 1, 0, 2, "Steady" },
-    { "hp",        Kind::f, 20, 300, 0.5f, 80, 0, "80 Hz" },
-    { "input",     Kind::c, 0, 2, 1, 0, 3, "Auto" },
-    { "mic",       Kind::c, 0, 3, 1, 0, 4, "Generic" },
-    { "takeQuant", Kind::c, 0, 3, 1, 0, 4, "Off" },
-    { "port",      Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "source",    Kind::c, 0, 2, 1, 0, 3, "Tovel Synth" },
-    { "smpAtk",    Kind::f, 0.5f, 5000, 0.3f, 5, 0, "5 ms" },
-    { "smpDec",    Kind::f, 1, 5000, 0.3f, 300, 0, "300 ms" },
-    { "smpSus",    Kind::f, 0, 100, 1, 80, 0, "80 %" },
-    { "smpRel",    Kind::f, 1, 8000, 0.3f, 300, 0, nullptr },
-    { "smpCut",    Kind::f, 30, 20000, 0.25f, 18000, 0, "18000 Hz" },
-    { "smpRes",    Kind::f, 0.5f, 10, 1, 0.7f, 0, "0.70" },
-    { "lfoShape",  Kind::c, 0, 3, 1, 0, 4, "Sine" },
-    { "lfoRate",   Kind::f, 0.05f, 20, 0.4f, 4, 0, "4.00 Hz" },
-    { "lfoDepth",  Kind::f, 0, 100, 1, 0, 0, nullptr },
-    { "lfoTarget", Kind::c, 0, 3, 1, 0, 4, "Filter" },
-    { "smpVol",    Kind::f, -60, 6, 1, -6, 0, "-6.0 dB" },
-    { "fxOn0",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn1",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn2",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn3",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn4",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn5",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn6",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn7",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn8",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxOn9",     Kind::b, 0, 1, 1, 0, 0, nullptr },
-    { "fxGain",    Kind::f, -24, 24, 1, 0, 0, "0.0 dB" },
-    { "eqLow",     Kind::f, -12, 12, 1, 0, 0, nullptr },
-    { "eqMid",     Kind::f, -12, 12, 1, 0, 0, nullptr },
-    { "eqHigh",    Kind::f, -12, 12, 1, 0, 0, nullptr },
-    { "compThr",   Kind::f, -48, 0, 1, -18, 0, "-18.0 dB" },
-    { "compRatio", Kind::f, 1, 20, 0.5f, 3, 0, "3.0:1" },
-    { "drive",     Kind::f, 0, 36, 1, 6, 0, "6.0 dB" },
-    { "driveMix",  Kind::f, 0, 100, 1, 50, 0, nullptr },
-    { "choRate",   Kind::f, 0.05f, 5, 0.5f, 0.8f, 0, "0.80 Hz" },
-    { "choDepth",  Kind::f, 0, 100, 1, 40, 0, nullptr },
-    { "choMix",    Kind::f, 0, 100, 1, 40, 0, nullptr },
-    { "phRate",    Kind::f, 0.05f, 5, 0.5f, 0.4f, 0, "0.40 Hz" },
-    { "phDepth",   Kind::f, 0, 100, 1, 60, 0, nullptr },
-    { "phMix",     Kind::f, 0, 100, 1, 50, 0, nullptr },
-    { "dlyTime",   Kind::f, 10, 2000, 0.5f, 330, 0, "330 ms" },
-    { "dlyFb",     Kind::f, 0, 95, 1, 35, 0, "35 %" },
-    { "dlyMix",    Kind::f, 0, 100, 1, 25, 0, nullptr },
-    { "rvbSize",   Kind::f, 0, 100, 1, 60, 0, nullptr },
-    { "rvbDamp",   Kind::f, 0, 100, 1, 40, 0, nullptr },
-    { "rvbMix",    Kind::f, 0, 100, 1, 25, 0, nullptr },
-    { "convMix",   Kind::f, 0, 100, 1, 30, 0, nullptr },
-    { "tapeNoise", Kind::f, 0, 100, 1, 15, 0, nullptr },
-    { "tapeSat",   Kind::f, 0, 100, 1, 35, 0, nullptr },
-    { "tapeWow",   Kind::f, 0, 100, 1, 30, 0, nullptr },
-    { "tapeLofi",  Kind::f, 1000, 20000, 0.4f, 9000, 0, "9000 Hz" },
+    { "mode",      "Mode",                    Kind::c, 0, 1, 1, 0, "Melody", "Melody|Beatbox" },
+    { "bend",      "Bend Mode",               Kind::c, 0, 2, 1, 1, "Snap", "Glide|Snap|Notes" },
+    { "snap",      "Snap Threshold",          Kind::f, 5, 100, 1, 30, "30 cents", nullptr },
+    { "stick",     "Stickiness",              Kind::f, 0, 50, 1, 20, "20 cents", nullptr },
+    { "glide",     "Glide",                   Kind::f, 1, 300, 0.5f, 30, "30 ms", nullptr },
+    { "range",     "Bend Range",              Kind::c, 0, 6, 1, 1, "2", "1|2|3|5|7|12|24" },
+    { "gate",      "Gate",                    Kind::f, -75, -20, 1, -48, "-48 dB", nullptr },
+    { "sens",      "Velocity Sensitivity",    Kind::f, 0, 100, 1, 50, "50 %", nullptr },
+    { "ghost",     "Ghost Filter",            Kind::f, 10, 150, 1, 35, "35 ms", nullptr },
+    { "a4",        "Tuning A4",               Kind::f, 415, 466, 1, 432, "432.0 Hz", nullptr },
+    { "root",      "Key",                     Kind::c, 0, 11, 1, 0, "C", "C|C#|D|D#|E|F|F#|G|G#|A|A#|B" },
+    { "scale",     "Scale",                   Kind::c, 0, 19, 1, 0, "Major", "Major|Natural Minor|Harmonic Minor|Melodic Minor|Dorian|Phrygian|Lydian|Mixolydian|Locrian|Major Pentatonic|Minor Pentatonic|Blues|Whole Tone|Chromatic|Hirajoshi|In Sen|Hungarian Minor|Phrygian Dominant|Double Harmonic|Bebop Dominant" },
+    { "octave",    "Octave",                  Kind::i, -3, 3, 1, 0, nullptr, nullptr },
+    { "chordOn",   "Chords",                  Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "chord",     "Chord",                   Kind::c, 0, 13, 1, 4, "Diatonic Triad", "Single|Power|Major|Minor|Diatonic Triad|Diatonic 7th|Sus2|Sus4|Maj7|Min7|Dom7|Add9|Lo-fi 9th|Custom" },
+    { "voicing",   "Voicing",                 Kind::c, 0, 5, 1, 0, "Close", "Close|Open|Drop 2|1st Inversion|2nd Inversion|Wide" },
+    { "cust1",     "Custom Interval 1",       Kind::i, -12, 24, 1, 4, nullptr, nullptr },
+    { "cust2",     "Custom Interval 2",       Kind::i, -12, 24, 1, 7, nullptr, nullptr },
+    { "cust3",     "Custom Interval 3",       Kind::i, -12, 24, 1, 11, nullptr, nullptr },
+    { "resOn",     "3-6-9 Resonance",         Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "res0",      "Resonance Sub 1/2",       Kind::f, 0, 100, 1, 0, "0 %", nullptr },
+    { "res1",      "Resonance Sub 1/3",       Kind::f, 0, 100, 1, 0, nullptr, nullptr },
+    { "res2",      "Resonance 3rd",           Kind::f, 0, 100, 1, 60, "60 %", nullptr },
+    { "res3",      "Resonance 6th",           Kind::f, 0, 100, 1, 30, nullptr, nullptr },
+    { "res4",      "Resonance 9th",           Kind::f, 0, 100, 1, 40, nullptr, nullptr },
+    { "vowelOn",   "Vowel CCs",               Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "ccX",       "Pad X CC",                Kind::i, 0, 119, 1, 74, nullptr, nullptr },
+    { "ccY",       "Pad Y CC",                Kind::i, 0, 119, 1, 71, nullptr, nullptr },
+    { "ccEnv",     "Envelope CC",             Kind::i, 0, 119, 1, 11, nullptr, nullptr },
+    { "ccVowel",   "Vowel CC Base",           Kind::i, 0, 115, 1, 20, nullptr, nullptr },
+    { "channel",   "MIDI Channel",            Kind::i, 1, 15, 1, 1, nullptr, nullptr },
+    { "synth",     "Built-in Sound",          Kind::c, 0, 99, 1, 1, "Tovel Lead", "@bank" },
+    { "synthVol",  "Synth Level",             Kind::f, -60, 6, 1, -6, "-6.0 dB", nullptr },
+    { "voice",     "Voice Level",             Kind::f, 0, 100, 1, 0, "0 %", nullptr },
+    { "response",  "Response",                Kind::c, 0, 1, 1, 0, "Steady", "Steady|Snappy" },
+    { "hp",        "Low Cut",                 Kind::f, 20, 300, 0.5f, 80, "80 Hz", nullptr },
+    { "input",     "Input",                   Kind::c, 0, 2, 1, 0, "Auto", "Auto|Input 1|Input 2" },
+    { "mic",       "Mic Setup",               Kind::c, 0, 3, 1, 0, "Generic", "Generic|M-Audio AIR series|Focusrite Scarlett|My Taste Test" },
+    { "takeQuant", "Take Quantize",           Kind::c, 0, 3, 1, 0, "Off", "Off|1/8|1/16|1/32" },
+    { "port",      "Virtual MIDI Port",       Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "source",    "Sound Source",            Kind::c, 0, 2, 1, 0, "Tovel Synth", "Tovel Synth|Sampler|Both" },
+    { "smpAtk",    "Attack",                  Kind::f, 0.5f, 5000, 0.3f, 5, "5 ms", nullptr },
+    { "smpDec",    "Decay",                   Kind::f, 1, 5000, 0.3f, 300, "300 ms", nullptr },
+    { "smpSus",    "Sustain",                 Kind::f, 0, 100, 1, 80, "80 %", nullptr },
+    { "smpRel",    "Release",                 Kind::f, 1, 8000, 0.3f, 300, nullptr, nullptr },
+    { "smpCut",    "Filter",                  Kind::f, 30, 20000, 0.25f, 18000, "18000 Hz", nullptr },
+    { "smpRes",    "Resonance",               Kind::f, 0.5f, 10, 1, 0.7f, "0.70", nullptr },
+    { "lfoShape",  "LFO Shape",               Kind::c, 0, 3, 1, 0, "Sine", "Sine|Triangle|Square|Random" },
+    { "lfoRate",   "LFO Rate",                Kind::f, 0.05f, 20, 0.4f, 4, "4.00 Hz", nullptr },
+    { "lfoDepth",  "LFO Depth",               Kind::f, 0, 100, 1, 0, nullptr, nullptr },
+    { "lfoTarget", "LFO Target",              Kind::c, 0, 3, 1, 0, "Filter", "Filter|Pitch|Amp|Pan" },
+    { "smpVol",    "Sampler",                 Kind::f, -60, 6, 1, -6, "-6.0 dB", nullptr },
+    { "fxOn0",     "Gain On",                 Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn1",     "EQ On",                   Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn2",     "Compressor On",           Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn3",     "Distortion On",           Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn4",     "Chorus On",               Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn5",     "Phaser On",               Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn6",     "Delay On",                Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn7",     "Reverb On",               Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn8",     "Convolution On",          Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxOn9",     "Tape On",                 Kind::b, 0, 1, 1, 0, nullptr, nullptr },
+    { "fxGain",    "Gain",                    Kind::f, -24, 24, 1, 0, "0.0 dB", nullptr },
+    { "eqLow",     "EQ Low",                  Kind::f, -12, 12, 1, 0, nullptr, nullptr },
+    { "eqMid",     "EQ Mid",                  Kind::f, -12, 12, 1, 0, nullptr, nullptr },
+    { "eqHigh",    "EQ High",                 Kind::f, -12, 12, 1, 0, nullptr, nullptr },
+    { "compThr",   "Comp Threshold",          Kind::f, -48, 0, 1, -18, "-18.0 dB", nullptr },
+    { "compRatio", "Comp Ratio",              Kind::f, 1, 20, 0.5f, 3, "3.0:1", nullptr },
+    { "drive",     "Drive",                   Kind::f, 0, 36, 1, 6, "6.0 dB", nullptr },
+    { "driveMix",  "Drive Mix",               Kind::f, 0, 100, 1, 50, nullptr, nullptr },
+    { "choRate",   "Chorus Rate",             Kind::f, 0.05f, 5, 0.5f, 0.8f, "0.80 Hz", nullptr },
+    { "choDepth",  "Chorus Depth",            Kind::f, 0, 100, 1, 40, nullptr, nullptr },
+    { "choMix",    "Chorus Mix",              Kind::f, 0, 100, 1, 40, nullptr, nullptr },
+    { "phRate",    "Phaser Rate",             Kind::f, 0.05f, 5, 0.5f, 0.4f, "0.40 Hz", nullptr },
+    { "phDepth",   "Phaser Depth",            Kind::f, 0, 100, 1, 60, nullptr, nullptr },
+    { "phMix",     "Phaser Mix",              Kind::f, 0, 100, 1, 50, nullptr, nullptr },
+    { "dlyTime",   "Delay Time",              Kind::f, 10, 2000, 0.5f, 330, "330 ms", nullptr },
+    { "dlyFb",     "Delay Feedback",          Kind::f, 0, 95, 1, 35, "35 %", nullptr },
+    { "dlyMix",    "Delay Mix",               Kind::f, 0, 100, 1, 25, nullptr, nullptr },
+    { "rvbSize",   "Reverb Size",             Kind::f, 0, 100, 1, 60, nullptr, nullptr },
+    { "rvbDamp",   "Reverb Damping",          Kind::f, 0, 100, 1, 40, nullptr, nullptr },
+    { "rvbMix",    "Reverb Mix",              Kind::f, 0, 100, 1, 25, nullptr, nullptr },
+    { "convMix",   "Convolution Mix",         Kind::f, 0, 100, 1, 30, nullptr, nullptr },
+    { "tapeNoise", "Tape Static",             Kind::f, 0, 100, 1, 15, nullptr, nullptr },
+    { "tapeSat",   "Tape Saturation",         Kind::f, 0, 100, 1, 35, nullptr, nullptr },
+    { "tapeWow",   "Tape Wow & Flutter",      Kind::f, 0, 100, 1, 30, nullptr, nullptr },
+    { "tapeLofi",  "Tape Lo-fi",              Kind::f, 1000, 20000, 0.4f, 9000, "9000 Hz", nullptr },
 };
 
 Kind kindOf (juce::AudioProcessorParameter* p)
@@ -134,6 +146,7 @@ TEST (Parameters, LayoutMatchesTheTableInOrder)
         SCOPED_TRACE (row.id);
 
         EXPECT_EQ (param->getParameterID(), row.id);
+        EXPECT_EQ (param->getName (1024), juce::String (row.name));
         EXPECT_EQ (param->getVersionHint(), 1);
         EXPECT_TRUE (kindOf (param) == row.kind);
 
@@ -153,13 +166,37 @@ TEST (Parameters, LayoutMatchesTheTableInOrder)
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
         {
-            EXPECT_EQ (choice->choices.size(), row.choices);
+            ASSERT_NE (row.choices, nullptr);
+            juce::StringArray expected;
+
+            if (juce::String (row.choices) == "@bank")
+                for (auto* name : getSoundNames())
+                    expected.add (name);
+            else
+                expected.addTokens (row.choices, "|", {});
+
+            EXPECT_EQ (choice->choices, expected);
+        }
+        else
+        {
+            EXPECT_EQ (row.choices, nullptr);
         }
 
         if (row.defaultText != nullptr)
         {
             EXPECT_EQ (param->getText (param->getDefaultValue(), 1024), juce::String (row.defaultText));
         }
+    }
+}
+
+TEST (Parameters, ScaleTableHoldsEveryNameAndMask)
+{
+    ASSERT_EQ (scaleTable.size(), std::size (scaleRows));
+
+    for (size_t i = 0; i < std::size (scaleRows); ++i)
+    {
+        EXPECT_STREQ (scaleTable[i].name, scaleRows[i].name) << i;
+        EXPECT_EQ (scaleTable[i].mask, scaleRows[i].mask) << scaleRows[i].name;
     }
 }
 

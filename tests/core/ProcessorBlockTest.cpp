@@ -481,6 +481,9 @@ TEST (ProcessorBlock, AllocatesNothingAfterTheFirstBlock)
     p.setTakeRecording (true);
     p.twindleListening = true;
 
+    for (int i = 0; i < numFxKinds; ++i)
+        setPlain (p, ("fxOn" + juce::String (i)).toRawUTF8(), 1.0f);
+
     juce::AudioBuffer<float> buffer (2, 1000);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);

@@ -270,6 +270,18 @@ TEST (State, RoundTripRestoresTheWholeInstrument)
 {
     Processor a;
     a.setCurrentProgram (4);
+
+    // Every parameter away from its default, each kind on one of its steps.
+    for (auto* param : a.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        ASSERT_NE (ranged, nullptr);
+        auto snapped = [ranged] (float n) { return ranged->convertTo0to1 (ranged->convertFrom0to1 (n)); };
+        const float n = snapped (0.37f) != ranged->getDefaultValue() ? snapped (0.37f) : snapped (0.81f);
+        ranged->setValueNotifyingHost (n);
+        ASSERT_NE (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
+    }
+
     setPlain (a, "snap", 55.0f);
     setPlain (a, "root", 9.0f);
     setPlain (a, "fxOn7", 1.0f);
@@ -281,10 +293,16 @@ TEST (State, RoundTripRestoresTheWholeInstrument)
     a.setCalibration (c);
     a.packName = "Night Pack";
     a.parseCcMap ("40:dlyTime,41:snap");
+    parseFxOrder (a.fxRack, "9,3,0,7,1,2,4,5,6,8");
 
     juce::ValueTree item ("ITEM");
     item.setProperty ("type", "fader", nullptr);
     item.setProperty ("param", "tapeWow", nullptr);
+    item.setProperty ("x", 500, nullptr);
+    item.setProperty ("y", 330, nullptr);
+    item.setProperty ("w", 60, nullptr);
+    item.setProperty ("h", 200, nullptr);
+    item.setProperty ("colour", "ff9ef0c9", nullptr);
     a.getBoard().appendChild (item, nullptr);
 
     const auto state = stateOf (a);
@@ -299,7 +317,7 @@ TEST (State, RoundTripRestoresTheWholeInstrument)
     EXPECT_EQ (b.ccMapToText(), "40:dlyTime,41:snap");
     EXPECT_EQ (b.getBoard().getNumChildren(), 13);
     EXPECT_TRUE (b.getBoard().isEquivalentTo (a.getBoard()));
-    EXPECT_EQ (b.fxRack.getOrderText(), a.fxRack.getOrderText());
+    EXPECT_EQ (formatFxOrder (b.fxRack), "9,3,0,7,1,2,4,5,6,8");
     EXPECT_EQ (b.appliedMicSetup.load(), 2);
 }
 

@@ -360,7 +360,10 @@ TEST (Beatbox, BurstsGiveDrumNotesOnChannelTen)
 
         for (const auto& e : run.events)
         {
-            EXPECT_NE (e.type(), 0x90 & (e.channel() == 9 ? 0 : 0xff)) << "melody note in Beatbox mode";
+            if (e.isNoteOn() || e.isNoteOff())
+            {
+                EXPECT_EQ (e.channel(), 9) << "melody note in Beatbox mode: " << e.data1;
+            }
 
             if (e.status == 0x99)
                 drums.push_back (e);

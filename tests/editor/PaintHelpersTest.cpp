@@ -59,15 +59,26 @@ TEST (TovelPanel, DripsHangBelowEvenANarrowPanel)
     EXPECT_GT (skerrow::test::inkIn (image, { 60, 152, 100, 12 }), 5.0);
 }
 
-TEST (TovelPanel, TinyAreasDrawWithoutError)
+TEST (TovelPanel, TinyAreasStillDrawFrameAndOrnamentsAroundTheirPlace)
 {
-    for (const auto area : { juce::Rectangle<float> (50.0f, 50.0f, 10.0f, 10.0f),
-                             juce::Rectangle<float> (50.0f, 50.0f, 0.0f, 0.0f) })
+    const juce::Rectangle<float> tiny { 50.0f, 50.0f, 10.0f, 10.0f }, empty { 50.0f, 50.0f, 0.0f, 0.0f };
+    const auto tinyImage = panel (tiny, {}), emptyImage = panel (empty, {});
+
+    // Corner star bursts and drips reach a few tens of pixels out; nothing goes further.
+    const juce::Rectangle<int> around { 0, 0, 110, 110 };
+
+    for (const auto* image : { &tinyImage, &emptyImage })
     {
-        const auto image = panel (area, "X");
-        EXPECT_TRUE (image.isValid());
-        EXPECT_TRUE (samePixels (image, panel (area, "X")));
+        EXPECT_GT (skerrow::test::inkIn (*image, around), 50.0);
+        EXPECT_DOUBLE_EQ (skerrow::test::inkIn (*image) - skerrow::test::inkIn (*image, around), 0.0);
     }
+
+    // The tiny area is covered by its opaque frame; the empty one leaves its centre to the ornaments.
+    EXPECT_EQ (tinyImage.getPixelAt (55, 53).getAlpha(), 255);
+    EXPECT_GT (skerrow::test::inkIn (tinyImage, { 50, 50, 10, 10 }), skerrow::test::inkIn (emptyImage, { 50, 50, 10, 10 }));
+
+    EXPECT_TRUE (samePixels (tinyImage, panel (tiny, {})));
+    EXPECT_TRUE (samePixels (emptyImage, panel (empty, {})));
 }
 
 TEST (Ornaments, StarBurstShapeFollowsItsSeed)

@@ -6,6 +6,7 @@
 #include "core/Processor.h"
 #include "core/TakeFile.h"
 #include "editor/Editor.h"
+#include "editor/Palette.h"
 #include "editor/TovelLook.h"
 #include "editor/VoiceTab.h"
 #include "editor/EditorTestSupport.h"
@@ -472,6 +473,107 @@ TEST_F (VoiceTabTest, Screenshot)
     EXPECT_EQ (image.getHeight(), 720);
     EXPECT_EQ (voice.recButton.getButtonText(), "STOP");
     EXPECT_TRUE (voice.dragChip.hasTake());
+}
+
+
+//==============================================================================
+// What the singer sees of the page's edge cases, probed on its rendered pixels.
+
+juce::Colour pixelOf (juce::Component& page, juce::Component& child, juce::Point<float> inChild)
+{
+    const auto image = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
+    const auto p = page.getLocalPoint (&child, inChild).roundToInt();
+    return image.getPixelAt (p.x, p.y);
+}
+
+bool nearColour (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance
+        && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+TEST_F (VoiceTabTest, TheNeedleShowsOnlyWhileVoicedEvenWithANoteSounding)
+{
+    processor.engine.currentNote = 62;
+    processor.engine.noteFloat = 62.0f;
+    processor.engine.pitchHz = 293.7f;
+
+    // Half way out along the needle at D (a sixth of a turn), between the hub and the snap arc.
+    auto& compass = page->compass;
+    const float r = (float) (std::min (compass.getWidth(), compass.getHeight()) - 16) / 2.0f;
+    const float cx = (float) (compass.getWidth() - 16) / 2.0f + 8.0f, cy = (float) (compass.getHeight() - 16) / 2.0f + 8.0f;
+    const float angle = 2.0f / 12.0f * juce::MathConstants<float>::twoPi;
+    const juce::Point<float> onNeedle { cx + std::sin (angle) * 0.5f * r, cy - std::cos (angle) * 0.5f * r };
+
+    processor.engine.voiced = true;
+    page->tick();
+    EXPECT_TRUE (nearColour (pixelOf (*page, compass, onNeedle), Palette::mint, 24));
+
+    processor.engine.voiced = false;
+    page->tick();
+    EXPECT_FALSE (nearColour (pixelOf (*page, compass, onNeedle), Palette::mint, 60));
+}
+
+TEST_F (VoiceTabTest, AFocusedComboIsOutlinedInYellow)
+{
+    test::tolerateXErrors();
+    page->setVisible (true);
+    page->addToDesktop (0);
+
+    auto focus = [] (juce::Component& c)
+    {
+        return test::runMessagesUntil ([&c] { c.grabKeyboardFocus(); return c.hasKeyboardFocus (true); });
+    };
+
+    // The outline's top edge, in the middle of the box.
+    auto& combo = page->scaleCombo;
+    const juce::Point<float> edge { combo.getWidth() / 2.0f, 1.0f };
+    auto yellowish = [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() > 160 && c.getBlue() < 150; };
+
+    ASSERT_TRUE (focus (page->rootCombo));
+    EXPECT_FALSE (yellowish (pixelOf (*page, combo, edge)));
+
+    ASSERT_TRUE (focus (combo));
+    EXPECT_TRUE (yellowish (pixelOf (*page, combo, edge)));
+
+    page->removeFromDesktop();
+}
+
+TEST_F (VoiceTabTest, TheChipOffersDragMidOnlyAfterASave)
+{
+    // The lit chip is a mint pill; without a saved take it is a slate capsule.
+    auto mintShare = [this]
+    {
+        auto& chip = page->dragChip;
+        const auto image = page->createComponentSnapshot (chip.getBounds().reduced (3, 4), true, 1.0f);
+        int mint = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                mint += (c.getGreen() > 200 && c.getGreen() > c.getRed() + 40 && std::abs (c.getHue() - Palette::mint.getHue()) < 0.06f) ? 1 : 0;
+            }
+
+        return (double) mint / (image.getWidth() * image.getHeight());
+    };
+
+    EXPECT_EQ (mintShare(), 0.0);
+    click (page->saveMidiButton);   // nothing recorded: nothing saved
+    EXPECT_EQ (mintShare(), 0.0);
+
+    click (page->recButton);
+    block ({ { 0x90, 60, 100 } });
+    block ({ { 0x80, 60, 0 } });
+    click (page->recButton);
+    click (page->saveMidiButton);
+    ASSERT_TRUE (page->dragChip.hasTake());
+    EXPECT_GT (mintShare(), 0.3);
+
+    // A take deleted since shows "no take yet" again.
+    juce::File (page->dragChip.path).deleteFile();
+    EXPECT_EQ (mintShare(), 0.0);
 }
 
 } // namespace

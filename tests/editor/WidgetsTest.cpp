@@ -315,11 +315,29 @@ TEST_F (WidgetsTest, UnknownIdsLeaveWidgetsUnattached)
     click (*pills.getPill (1));
     EXPECT_EQ (litPills (pills), (std::vector<bool> { false, false }));
 
-    // Painting without a parameter draws the label only.
-    knob.setSize (96, 132);
-    fader.setSize (200, 50);
-    EXPECT_TRUE (knob.createComponentSnapshot (knob.getLocalBounds()).isValid());
-    EXPECT_TRUE (fader.createComponentSnapshot (fader.getLocalBounds()).isValid());
+    // Painting without a parameter draws the label only: the Knob's value row under its
+    // label and the right of the Fader's top strip stay empty, unlike those of bound widgets.
+    Knob boundKnob (state, "snap", "Knob", juce::Colours::pink);
+    Fader boundFader (state, "snap", "Fader", juce::Colours::pink, false);
+
+    for (auto* k : { &knob, &boundKnob })
+        k->setSize (96, 132);
+
+    for (auto* f : { &fader, &boundFader })
+        f->setSize (200, 50);
+
+    const juce::Rectangle<int> knobLabel { 0, 100, 96, 16 }, knobValue { 0, 116, 96, 16 };
+    const juce::Rectangle<int> faderLabel { 0, 0, 100, 16 }, faderValue { 100, 0, 100, 16 };
+
+    const auto unboundKnobImage = test::snapshot (knob), boundKnobImage = test::snapshot (boundKnob);
+    EXPECT_GT (test::inkIn (unboundKnobImage, knobLabel), 10.0);
+    EXPECT_EQ (test::inkIn (unboundKnobImage, knobValue), 0.0);
+    EXPECT_GT (test::inkIn (boundKnobImage, knobValue), 10.0);
+
+    const auto unboundFaderImage = test::snapshot (fader), boundFaderImage = test::snapshot (boundFader);
+    EXPECT_GT (test::inkIn (unboundFaderImage, faderLabel), 10.0);
+    EXPECT_EQ (test::inkIn (unboundFaderImage, faderValue), 0.0);
+    EXPECT_GT (test::inkIn (boundFaderImage, faderValue), 10.0);
 }
 
 TEST_F (WidgetsTest, KnobSliderIsBoundAndStyled)
@@ -338,6 +356,30 @@ TEST_F (WidgetsTest, KnobSliderIsBoundAndStyled)
     test::GestureCounter counter (parameter ("glide"));
     knob.slider.setValue (200.0, juce::sendNotificationSync);
     EXPECT_NEAR (plainValue ("glide"), 200.0f, 1.0e-3f);
+    EXPECT_EQ (counter.values.load(), 1);
+
+    // A drag by the user reaches the host as one complete gesture.
+    knob.setSize (96, 132);
+    knob.slider.setPopupDisplayEnabled (false, false, nullptr);   // no popup window in a test
+    const juce::Point<float> start { 48.0f, 50.0f };
+    auto mouseAt = [&] (float y)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { start.x, y },
+                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &knob.slider, &knob.slider, now, start, now, 1, y != start.y);
+    };
+
+    test::GestureCounter drag (parameter ("glide"));
+    knob.slider.mouseDown (mouseAt (start.y));
+    knob.slider.mouseDrag (mouseAt (30.0f));
+    knob.slider.mouseDrag (mouseAt (10.0f));
+    knob.slider.mouseUp (mouseAt (10.0f));
+
+    EXPECT_EQ (drag.begins.load(), 1);
+    EXPECT_EQ (drag.ends.load(), 1);
+    EXPECT_GE (drag.values.load(), 1);
+    EXPECT_GT (plainValue ("glide"), 200.0f);
 }
 
 TEST_F (WidgetsTest, KnobDrawsTheCurrentValueText)

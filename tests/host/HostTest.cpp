@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace juce
+{
+    // JUCE's own message-loop step; the test owns the message thread.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 
@@ -284,6 +290,50 @@ TEST (HostedPlugin, AHostNoteIsHeardOnTheBuiltInSynth)
     p->releaseResources();
 }
 
+TEST (HostedPlugin, SteppedParametersReadBackAsTheStateHoldsThem)
+{
+    auto p = freshInstance();
+    ASSERT_NE (p, nullptr);
+
+    auto find = [&p] (const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* param : p->getParameters())
+            if (param->getName (100) == name)
+                return param;
+
+        return nullptr;
+    };
+
+    // A bool, a choice and an int, each left by the host between its steps at a
+    // value that means the same as the state's.
+    struct Case { const char* name; float hostValue; float stateValue; };
+    const Case cases[] {
+        { "Vowel CCs", 0.47f, 0.0f },
+        { "Scale",     0.01f, 0.0f },
+        { "Octave",    0.52f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* param = find (c.name);
+        ASSERT_NE (param, nullptr) << c.name;
+        param->setValueNotifyingHost (c.stateValue);
+    }
+
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+
+    for (const auto& c : cases)
+        find (c.name)->setValueNotifyingHost (c.hostValue);
+
+    p->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto& c : cases)
+        EXPECT_EQ (find (c.name)->getValue(), c.stateValue) << c.name;
+
+    p->releaseResources();
+}
+
 TEST (HostedPlugin, OpensTheProductEditor)
 {
     auto p = freshInstance();
@@ -296,6 +346,131 @@ TEST (HostedPlugin, OpensTheProductEditor)
     EXPECT_EQ (editor->getHeight(), 720);
 
     editor.reset();
+    p->releaseResources();
+}
+
+/** A 16-bit mono WAV of a constant level, written without the plug-in's code. */
+void writeConstantWav (const juce::File& file, int frames, short level)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + frames * 2);
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    out.writeInt (48000);
+    out.writeInt (96000);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (frames * 2);
+
+    for (int i = 0; i < frames; ++i)
+        out.writeShort (level);
+
+    file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+/** The plug-in's own state inside the host's: the "IComponent" chunk, base64-encoded. */
+std::unique_ptr<juce::XmlElement> pluginStateOf (const juce::MemoryBlock& hostState)
+{
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock chunk;
+
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr
+        || ! chunk.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::XmlElement& pluginState)
+{
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (pluginState, chunk);
+
+    auto* component = head->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (chunk.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*head, result);
+    return result;
+}
+
+TEST (HostedPlugin, AZoneListFromAStatePlaysAndIsSavedAgain)
+{
+    auto p = freshInstance();
+    ASSERT_NE (p, nullptr);
+
+    const juce::TemporaryFile wav (".wav");
+    writeConstantWav (wav.getFile(), 48000, 16000);
+
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+    auto xml = pluginStateOf (state);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("map"), "[]");
+
+    const auto path = wav.getFile().getFullPathName();
+    xml->setAttribute ("map", "[{\"file\": " + juce::JSON::toString (path) + ", \"mode\": 2}]");
+    state = withPluginState (state, *xml);
+    p->setStateInformation (state.getData(), (int) state.getSize());
+
+    // Source "Sampler", level 0 dB.
+    for (auto* param : p->getParameters())
+    {
+        if (param->getName (64) == "Sound Source")
+            param->setValueNotifyingHost (0.5f);
+        else if (param->getName (64) == "Sampler")
+            param->setValueNotifyingHost (60.0f / 66.0f);   // -60..6 dB
+    }
+
+    // The zones reach the sampler through the message thread and the decoding
+    // thread; the note is held while they do.
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    for (int b = 0; peak < 0.1f && juce::Time::getMillisecondCounter() < end; ++b)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+        buffer.clear();
+        juce::MidiBuffer midi;
+
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+
+        p->processBlock (buffer, midi);
+        peak = buffer.getMagnitude (0, 0, 512);
+
+        if (b > 0 && peak < 0.1f)
+        {
+            // Started before the map arrived, the note found no zone: strike it again.
+            juce::MidiBuffer again;
+            again.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+            buffer.clear();
+            p->processBlock (buffer, again);
+            peak = buffer.getMagnitude (0, 0, 512);
+            juce::Thread::sleep (5);
+        }
+    }
+
+    EXPECT_GT (peak, 0.1f);
+
+    juce::MemoryBlock saved;
+    p->getStateInformation (saved);
+    auto savedXml = pluginStateOf (saved);
+    ASSERT_NE (savedXml, nullptr);
+    const auto zones = juce::JSON::parse (savedXml->getStringAttribute ("map"));
+    ASSERT_TRUE (zones.isArray());
+    ASSERT_EQ (zones.size(), 1);
+    EXPECT_EQ (zones[0]["file"].toString(), path);
+    EXPECT_EQ ((int) zones[0]["mode"], 2);
     p->releaseResources();
 }
 

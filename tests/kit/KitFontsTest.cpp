@@ -7,6 +7,13 @@
 namespace
 {
 
+// The kit leaves font resolution to the program; these tests set up the product's.
+class KitFonts : public ::testing::Test
+{
+protected:
+    void SetUp() override   { skerrow::platform::ensureSystemFonts(); }
+};
+
 // Ink per pixel of text width: how heavy the strokes of a face are.
 double strokeDensity (const juce::Font& font)
 {
@@ -21,7 +28,7 @@ double strokeDensity (const juce::Font& font)
     return skerrow::test::inkIn (image) / (double) font.getStringWidthFloat (text);
 }
 
-TEST (KitFonts, MeasureTheCaption)
+TEST_F (KitFonts, MeasureTheCaption)
 {
     EXPECT_GT (morvel::blackFont (20.0f).getStringWidthFloat ("TWINDLE"), 0.0f);
     EXPECT_GT (morvel::boldFont (20.0f).getStringWidthFloat ("TWINDLE"), 0.0f);
@@ -31,7 +38,7 @@ TEST (KitFonts, MeasureTheCaption)
     EXPECT_EQ (morvel::boldFont (20.0f).getTypefaceStyle(), "Bold");
 }
 
-TEST (KitFonts, ResolveToTheBuiltInHeavyFaces)
+TEST_F (KitFonts, ResolveToTheBuiltInHeavyFaces)
 {
    #if JUCE_WINDOWS
     GTEST_SKIP() << "Windows has the real faces; the built-in ones stand in elsewhere";
@@ -51,7 +58,7 @@ TEST (KitFonts, ResolveToTheBuiltInHeavyFaces)
     EXPECT_EQ (juce::Font ("Segoe UI", 13.0f, juce::Font::bold).getTypefacePtr(), bold);
 }
 
-TEST (KitFonts, DrawHeavierStrokesThanTheRegularFace)
+TEST_F (KitFonts, DrawHeavierStrokesThanTheRegularFace)
 {
    #if JUCE_WINDOWS
     // Wine, for one, has neither face and draws a regular one in their place.
@@ -68,10 +75,31 @@ TEST (KitFonts, DrawHeavierStrokesThanTheRegularFace)
     EXPECT_GT (black, 1.15 * bold);
 }
 
-TEST (KitFonts, BoldFontKeepsJucesLowestHeight)
+TEST_F (KitFonts, BoldFontKeepsJucesLowestHeight)
 {
     EXPECT_FLOAT_EQ (morvel::boldFont (0.0f).getHeight(), 0.1f);
     EXPECT_FLOAT_EQ (morvel::boldFont (-5.0f).getHeight(), 0.1f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST (KitFontsSetUp, LeaveTheDefaultLookAndFeelAlone)
+{
+    auto& before = juce::LookAndFeel::getDefaultLookAndFeel();
+    juce::LookAndFeel_V4 own;
+    juce::LookAndFeel::setDefaultLookAndFeel (&own);
+
+    const auto black = morvel::blackFont (14.0f);
+    const auto bold = morvel::boldFont (14.0f);
+    const bool untouched = &juce::LookAndFeel::getDefaultLookAndFeel() == &own;
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&before);
+    EXPECT_TRUE (untouched);
+    EXPECT_EQ (black.getTypefaceName(), "Segoe UI Black");
+    EXPECT_EQ (bold.getTypefaceStyle(), "Bold");
 }
 
 } // namespace

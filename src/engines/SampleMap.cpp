@@ -1,0 +1,190 @@
+#include "SampleMap.h"
+
+#include <cmath>
+#include <new>
+
+namespace skerrow
+{
+
+namespace
+{
+    bool stopRequested (const std::function<bool()>& shouldStop)
+    {
+        return shouldStop != nullptr && shouldStop();
+    }
+
+    bool isUncompressed (const juce::AudioFormatReader& reader)
+    {
+        const auto format = reader.getFormatName();
+        return format == "WAV file" || format == "AIFF file";
+    }
+
+    juce::int64 bytesPerFrame (const juce::AudioFormatReader& reader)
+    {
+        return (juce::int64) reader.numChannels * (juce::int64) juce::jmax (8u, reader.bitsPerSample) / 8;
+    }
+
+    /** The most frames an uncompressed file of this size can hold; compressed formats
+        are not bounded by their size.
+    */
+    juce::int64 framesTheFileCanHold (const juce::AudioFormatReader& reader, juce::int64 fileSize)
+    {
+        if (! isUncompressed (reader))
+            return SampleFileLimits::maxFrames;
+
+        return fileSize / juce::jmax ((juce::int64) 1, bytesPerFrame (reader));
+    }
+
+    DecodedSample decode (const juce::File& file, juce::AudioFormatManager& formatManager,
+                          const std::function<bool()>& shouldStop)
+    {
+        const auto fileSize = file.getSize();
+
+        if (fileSize <= 0)
+            return {};
+
+        std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+
+        if (reader == nullptr)
+            return {};
+
+        const double rate = reader->sampleRate;
+
+        if (! std::isfinite (rate) || rate < SampleFileLimits::minRate || rate > SampleFileLimits::maxRate)
+            return {};
+
+        const int channels = (int) juce::jmin ((unsigned int) SampleFileLimits::maxChannels, reader->numChannels);
+        const juce::int64 length = reader->lengthInSamples;
+
+        if (channels < 1 || length <= 0)
+            return {};
+
+        // JUCE's uncompressed readers copy through a small stack buffer and never
+        // advance when one frame is larger than it: a header claiming thousands of
+        // channels would hang the decoder.
+        if (isUncompressed (*reader) && bytesPerFrame (*reader) > SampleFileLimits::maxBytesPerFrame)
+            return {};
+
+        const auto oneMinute = (juce::int64) (rate * SampleFileLimits::maxSeconds);
+        const auto frames = juce::jmin (length, oneMinute, SampleFileLimits::maxFrames,
+                                        framesTheFileCanHold (*reader, fileSize));
+
+        if (frames <= 0)
+            return {};
+
+        auto buffer = std::make_shared<juce::AudioBuffer<float>> (channels, (int) frames);
+        buffer->clear();
+
+        // A reader writes to as many channels as it has; the third and later go nowhere.
+        float* destinations[3] = { buffer->getWritePointer (0),
+                                   channels > 1 ? buffer->getWritePointer (1) : nullptr,
+                                   nullptr };
+
+        for (juce::int64 done = 0; done < frames;)
+        {
+            if (stopRequested (shouldStop))
+                return {};
+
+            const int count = (int) juce::jmin ((juce::int64) SampleFileLimits::chunkFrames, frames - done);
+            float* chunk[3] = { destinations[0] + done,
+                                destinations[1] != nullptr ? destinations[1] + done : nullptr,
+                                nullptr };
+
+            if (! reader->read (chunk, channels, done, count))
+                return {};
+
+            done += count;
+        }
+
+        return { std::move (buffer), rate };
+    }
+}
+
+DecodedSample decodeSampleFile (const juce::String& path, juce::AudioFormatManager& formatManager,
+                                const std::function<bool()>& shouldStop)
+{
+    // juce::File would resolve a relative text against the working folder.
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return {};
+
+    const juce::File file (path);
+
+    if (! file.existsAsFile())
+        return {};
+
+    try
+    {
+        return decode (file, formatManager, shouldStop);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+
+//==============================================================================
+void limitZoneToFile (Zone& z, int n) noexcept
+{
+    n = juce::jmax (1, n);
+
+    z.start = juce::jlimit (0, n - 1, z.start);
+    z.end = z.end > 0 ? juce::jlimit (z.start + 1, n, z.end) : n;
+
+    // A loop end at or before the start would invert the loop: it becomes the zone end.
+    if (z.loopEnd <= z.start || z.loopEnd > z.end)
+        z.loopEnd = z.end;
+
+    z.loopStart = juce::jlimit (z.start, z.loopEnd - 1, z.loopStart > 0 ? z.loopStart : z.start);
+    z.crossfade = juce::jlimit (0, (z.loopEnd - z.loopStart) / 2, z.crossfade);
+}
+
+std::unique_ptr<SampleMap> buildSampleMap (const std::vector<Zone>& zones, const SampleMap* previousMap,
+                                           juce::AudioFormatManager& formatManager,
+                                           const std::function<bool()>& shouldStop)
+{
+    auto map = std::make_unique<SampleMap>();
+    map->zones.reserve (zones.size());
+
+    auto lend = [] (const SampleMap& from, const juce::String& file, LoadedZone& entry)
+    {
+        for (const auto& other : from.zones)
+        {
+            if (other.buffer != nullptr && other.zone.file == file)
+            {
+                entry.buffer = other.buffer;
+                entry.fileSampleRate = other.fileSampleRate;
+                return true;
+            }
+        }
+
+        return false;
+    };
+
+    for (const auto& zone : zones)
+    {
+        LoadedZone entry { zone, nullptr, 44100.0 };
+
+        const bool reused = (previousMap != nullptr && lend (*previousMap, zone.file, entry))
+                         || lend (*map, zone.file, entry);
+
+        if (! reused && ! stopRequested (shouldStop))
+        {
+            auto decoded = decodeSampleFile (zone.file, formatManager, shouldStop);
+
+            if (decoded.buffer != nullptr)
+            {
+                entry.buffer = std::move (decoded.buffer);
+                entry.fileSampleRate = decoded.sampleRate;
+            }
+        }
+
+        if (entry.buffer != nullptr)
+            limitZoneToFile (entry.zone, entry.buffer->getNumSamples());
+
+        map->zones.push_back (std::move (entry));
+    }
+
+    return map;
+}
+
+} // namespace skerrow
