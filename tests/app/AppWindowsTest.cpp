@@ -75,8 +75,9 @@ public:
     {
         STARTUPINFOW startup {};
         startup.cb = sizeof (startup);
-        auto commandLine = ("\"" + appPath + "\"").toWideCharPointer();
-        std::wstring mutableCommandLine (commandLine);
+        // CreateProcessW may write into the command line, so it gets a copy of its own.
+        const auto quoted = "\"" + appPath + "\"";
+        std::wstring mutableCommandLine (quoted.toWideCharPointer());
 
         if (CreateProcessW (nullptr, mutableCommandLine.data(), nullptr, nullptr, FALSE, 0,
                             nullptr, nullptr, &startup, &info))
