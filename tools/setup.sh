@@ -44,16 +44,19 @@ jobs="$(nproc)"
 # apt-get source needs a deb-src entry for the release the libraries come from.
 ensure_deb_src()
 {
-    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        return 0
-    fi
-
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
-        "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
-        | $sudo tee /etc/apt/sources.list.d/skerrow-deb-src.sources >/dev/null
-    $sudo apt-get update
+
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
+            "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
+            | $sudo tee /etc/apt/sources.list.d/skerrow-deb-src.sources >/dev/null
+    fi
+
+    # The source lists are fetched only by an update after the entry exists.
+    if [ -z "$(apt-cache showsrc libogg 2>/dev/null)" ]; then
+        $sudo apt-get update
+    fi
 }
 
 # The Windows x64 deliverables and test programs, cross-built with MinGW-w64 into

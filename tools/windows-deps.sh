@@ -34,21 +34,30 @@ fetch()
 }
 
 # Configures, builds and installs one CMake project into the prefix, statically.
+# Its output goes to a log, shown when it fails.
 cross_cmake()
 {
     local package="$1"; shift
     local build="$sources/$package.build"
-    cmake -S "$sources/$package" -B "$build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DSKERROW_WINDOWS_PREFIX="$prefix" \
-        -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DCMAKE_PREFIX_PATH="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_TESTING=OFF \
-        "$@" >/dev/null
-    cmake --build "$build" --parallel "$jobs" >/dev/null
-    cmake --install "$build" >/dev/null
+    local log="$sources/$package.log"
+
+    if ! {
+        cmake -S "$sources/$package" -B "$build" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DSKERROW_WINDOWS_PREFIX="$prefix" \
+            -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$prefix" \
+            -DCMAKE_PREFIX_PATH="$prefix" \
+            -DBUILD_SHARED_LIBS=OFF \
+            -DBUILD_TESTING=OFF \
+            "$@" &&
+        cmake --build "$build" --parallel "$jobs" &&
+        cmake --install "$build"
+    } >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "cross-building $package failed; the whole log is $log" >&2
+        exit 1
+    fi
 }
 
 for p in libpng1.6 libjpeg-turbo libogg flac libvorbis; do
