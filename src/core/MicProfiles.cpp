@@ -108,26 +108,6 @@ juce::File micProfilesFile()
     return folder.getChildFile ("mic-profiles.json");
 }
 
-namespace
-{
-    bool isNumber (const juce::var& v) noexcept
-    {
-        return v.isDouble() || v.isInt() || v.isInt64();
-    }
-
-    /** A JSON number limited to low..high in double before it becomes ours; a
-        value that is absent, not a number or not finite gives the fallback.
-    */
-    double numberOr (const juce::var& v, double low, double high, double fallback) noexcept
-    {
-        if (! isNumber (v))
-            return fallback;
-
-        const auto d = (double) v;
-        return std::isfinite (d) ? juce::jlimit (low, high, d) : fallback;
-    }
-}
-
 void readFloatArray (const juce::var& value, float* out, int count)
 {
     constexpr double largest = (double) std::numeric_limits<float>::max();
@@ -137,7 +117,7 @@ void readFloatArray (const juce::var& value, float* out, int count)
         const int n = juce::jmin (array->size(), count);
 
         for (int i = 0; i < n; ++i)
-            out[i] = (float) numberOr (array->getReference (i), -largest, largest, (double) out[i]);
+            out[i] = (float) jsonNumberOr (array->getReference (i), -largest, largest, (double) out[i]);
     }
 }
 
@@ -175,7 +155,7 @@ namespace
             {
                 const auto& element = array->getReference (i);
 
-                if (isNumber (element))
+                if (isJsonNumber (element))
                     field[i] = Calibration::sanitiseValue (firstIndex + i, (double) element, field[i]);
             }
         }
@@ -196,9 +176,9 @@ MicProfile micProfileFromJson (const juce::var& root, int setupIndex)
         // The ranges of the "gate", "hp" and "input" parameters; a key that is
         // absent or unusable keeps the setup's built-in value, since a gate of
         // 0 dB would silence every note.
-        profile.gate = (float) numberOr (obj->getProperty ("gate"), -75.0, -20.0, profile.gate);
-        profile.hp = (float) numberOr (obj->getProperty ("hp"), 20.0, 300.0, profile.hp);
-        profile.input = (int32_t) numberOr (obj->getProperty ("input"), 0.0, 2.0, profile.input);
+        profile.gate = (float) jsonNumberOr (obj->getProperty ("gate"), -75.0, -20.0, profile.gate);
+        profile.hp = (float) jsonNumberOr (obj->getProperty ("hp"), 20.0, 300.0, profile.hp);
+        profile.input = (int32_t) jsonNumberOr (obj->getProperty ("input"), 0.0, 2.0, profile.input);
         profile.calibrated = (bool) obj->getProperty ("calibrated");
         profile.when = obj->getProperty ("when").toString();
 

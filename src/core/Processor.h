@@ -88,6 +88,42 @@ public:
     std::vector<Zone> getZones() const;
 
     //==============================================================================
+    // Station sounds and instrument packs (ProcessorPacks.cpp); message thread.
+    // Each returns the empty text on success, else a message for the page's status line.
+
+    /** Writes the sound as a WAV file under a free name in the Station Sounds folder
+        and appends a zone for it to the latest requested zone list: on the root key
+        alone as a one-shot when singleKey, else as a sustained zone six keys either
+        side. A buffer without samples (a deck that was not idle) is refused.
+    */
+    juce::String captureStationSound (const juce::AudioBuffer<float>& buffer, double sampleRate,
+                                      const juce::String& name, int note, bool singleKey);
+
+    /** Writes the instrument as the pack folder packFolderFor (destinationFolder, name):
+        a copy of every zone's sample, then pack.json. An existing pack is replaced only
+        when replaceExisting is true; otherwise its text is packExistsText, so the page
+        can ask and call again.
+    */
+    juce::String exportPack (const juce::File& destinationFolder, const juce::String& name,
+                             bool replaceExisting = false);
+
+    /** Opens a pack folder: its zones, parameters, effects order, BOARD and name.
+        Only regular files whose real path lies inside the folder are read.
+    */
+    juce::String importPack (const juce::File& packFolder);
+
+    /** The pack folder that exportPack writes for a name; an invalid File when the
+        name has nothing legal in it.
+    */
+    static juce::File packFolderFor (const juce::File& destinationFolder, const juce::String& name);
+
+    /** exportPack's answer when the pack is already there and replaceExisting is false. */
+    static juce::String packExistsText (const juce::String& name);
+
+    /** The ids whose values a pack does not carry: the singer's microphone setup. */
+    static const juce::StringArray& paramsLeftOutOfPacks();
+
+    //==============================================================================
     // Exchanges between the message thread and the audio thread
 
     /** Queues a short MIDI message for the next block (message thread); a full FIFO drops it. */

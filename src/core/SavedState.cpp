@@ -220,6 +220,30 @@ namespace
     }
 }
 
+bool isJsonNumber (const juce::var& value) noexcept
+{
+    return value.isDouble() || value.isInt() || value.isInt64();
+}
+
+double jsonNumberOr (const juce::var& value, double low, double high, double fallback) noexcept
+{
+    if (! isJsonNumber (value))
+        return fallback;
+
+    const auto d = (double) value;
+    return std::isfinite (d) ? juce::jlimit (low, high, d) : fallback;
+}
+
+std::unique_ptr<juce::XmlElement> readXmlText (const juce::String& text)
+{
+    juce::MemoryOutputStream block;
+    block.writeInt ((int) magicXmlNumber);
+    block.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    block.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    block.writeByte (0);
+    return readStateXml (block.getData(), (int) block.getDataSize());
+}
+
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)

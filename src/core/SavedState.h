@@ -43,6 +43,19 @@ bool jsonNestingWithin (const juce::String& text, int maxDepth) noexcept;
 /** JSON::parse of a text nested at most maxDepth deep; a void var otherwise. */
 juce::var parseJsonWithinDepth (const juce::String& text, int maxDepth = 32);
 
+/** A number read from outside (a JSON file, a pack) made safe to use: the var's
+    number limited to low..high while still a double, so that it can become a
+    float or an int without overflow. A value that is absent, not a number (text
+    such as "nan" included) or not finite (1e999 reads as infinity) gives the fallback.
+*/
+double jsonNumberOr (const juce::var& value, double low, double high, double fallback) noexcept;
+
+/** True when the var holds a number (an int, an int64 or a double). */
+bool isJsonNumber (const juce::var& value) noexcept;
+
+/** readStateXml's checks and reading for an XML text (such as a pack's board). */
+std::unique_ptr<juce::XmlElement> readXmlText (const juce::String& text);
+
 /** Sets every stepped parameter's normalised value to the one its plain value gives,
     telling the host, where the two differ. A stepped parameter that a host left
     between steps keeps the raw value it was given, and a loaded state with the

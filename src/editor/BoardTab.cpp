@@ -78,8 +78,8 @@ void BoardTab::Item::mouseUp (const juce::MouseEvent&)
     if (isAttached != nullptr && ! isAttached())
         return;
 
-    itemTree.setProperty ("x", getX(), nullptr);
-    itemTree.setProperty ("y", getY() - boardTop, nullptr);
+    if (onMoved != nullptr)
+        onMoved (*this);
 }
 
 void BoardTab::Item::paintOverChildren (juce::Graphics& g)
@@ -218,6 +218,13 @@ void BoardTab::rebuild()
         item->setBounds (placedBounds (itemTree, pageWidth));
 
         item->onMenu = [this] (Item& it) { showItemMenu (it); };
+        item->onMoved = [this] (Item& it)
+        {
+            // A host may save the state from another thread while the board changes.
+            const juce::ScopedLock lock (processor.stateLock);
+            it.itemTree.setProperty ("x", it.getX(), nullptr);
+            it.itemTree.setProperty ("y", it.getY() - boardTop, nullptr);
+        };
         item->isArrange = [this] { return arrangeButton.getToggleState(); };
         item->isLearn = [this] { return learnButton.getToggleState(); };
         item->onLearnPick = [this, paramId] { pickLearnTarget (paramId); };
@@ -253,7 +260,11 @@ void BoardTab::addItem (const juce::String& type, const juce::String& paramId)
     item.setProperty ("w", fader ? 60 : 110, nullptr);
     item.setProperty ("h", fader ? 200 : 130, nullptr);
     item.setProperty ("colour", colourText (accentColours[items.size() % 4]), nullptr);
-    board.appendChild (item, nullptr);
+
+    {
+        const juce::ScopedLock lock (processor.stateLock);
+        board.appendChild (item, nullptr);
+    }
 
     rebuild();
     arrangeButton.setToggleState (true, juce::sendNotification);
@@ -313,6 +324,8 @@ void BoardTab::applyMenuResult (int result, juce::ValueTree item, const juce::St
         rebuildAsync();
         return;
     }
+
+    const juce::ScopedLock lock (processor.stateLock);
 
     if (result == 2000)
         item.getParent().removeChild (item, nullptr);
@@ -462,7 +475,7 @@ void BoardTab::paintStaticLayer (juce::Graphics& g)
 
 void BoardTab::paint (juce::Graphics& g)
 {
-    staticLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintStaticLayer (lg); });
+    staticLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintStaticLayer (lg); }, this);
 
     g.setColour (Palette::lavenderGrey);
     g.setFont (morvel::boldFont (12.0f));

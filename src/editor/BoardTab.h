@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/CachedLayer.h"
+#include "editor/LayerCache.h"
 
 #include <functional>
 #include <memory>
@@ -45,7 +45,7 @@ public:
         std::unique_ptr<juce::Component> control;
         juce::ComponentDragger dragger;
 
-        std::function<void (Item&)> onMenu;
+        std::function<void (Item&)> onMenu, onMoved;
         std::function<bool()> isArrange, isLearn;
         std::function<void()> onLearnPick;
         std::function<juce::String()> getLabel;
@@ -134,7 +134,7 @@ private:
     int shownCc = -1;
     int shownCcValue = 0;
     int shownGeneration = -1;
-    CachedLayer staticLayer;
+    LayerCache staticLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoardTab)
 };

@@ -4,6 +4,7 @@
 #include "kit/KitFonts.h"
 
 #include <cmath>
+#include <optional>
 
 namespace skerrow::ui
 {
@@ -170,15 +171,42 @@ CircuitArt makeCircuitArt (int width, int height)
     return art;
 }
 
-void drawGlowTraces (juce::Graphics& g, const CircuitArt& art, float phase, bool animate)
+namespace
 {
-    const juce::PathStrokeType wide (9.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
-    const juce::PathStrokeType middle (4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
-    const juce::PathStrokeType core (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
+    constexpr float dotRadius = 14.0f;
+    constexpr float widestStroke = 9.0f;
 
-    for (size_t i = 0; i < art.traces.size(); ++i)
+    /** Where trace index's dot stands, or nothing for a trace shorter than 1 px. */
+    std::optional<juce::Point<float>> glowDotCentre (const GlowTrace& trace, int index, float phase)
     {
-        const auto& trace = art.traces[i];
+        const auto length = trace.path.getLength();
+
+        if (length < 1.0f)
+            return {};
+
+        const auto d = std::fmod (97.0f * (float) index + 140.0f * phase, length);
+        return trace.path.getPointAlongPath (d);
+    }
+}
+
+juce::Rectangle<float> glowDotArea (const CircuitArt& art, int index, float phase)
+{
+    if (index < 0 || (size_t) index >= art.traces.size())
+        return {};
+
+    if (const auto q = glowDotCentre (art.traces[(size_t) index], index, phase))
+        return { q->x - dotRadius, q->y - dotRadius, 2.0f * dotRadius, 2.0f * dotRadius };
+
+    return {};
+}
+
+namespace
+{
+    void strokeGlowTrace (juce::Graphics& g, const GlowTrace& trace)
+    {
+        const juce::PathStrokeType wide (widestStroke, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
+        const juce::PathStrokeType middle (4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
+        const juce::PathStrokeType core (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
         const auto k = trace.colour;
 
         g.setColour (k.withAlpha (0.16f));
@@ -187,20 +215,74 @@ void drawGlowTraces (juce::Graphics& g, const CircuitArt& art, float phase, bool
         g.strokePath (trace.path, middle);
         g.setColour (k.brighter (0.3f));
         g.strokePath (trace.path, core);
+    }
 
-        if (! animate)
-            continue;
+    juce::Rectangle<int> glowTraceBounds (const GlowTrace& trace)
+    {
+        return trace.path.getBounds().expanded (widestStroke).getSmallestIntegerContainer();
+    }
 
-        const auto length = trace.path.getLength();
+    void fillGlowDot (juce::Graphics& g, const GlowTrace& trace, int index, float phase)
+    {
+        const auto q = glowDotCentre (trace, index, phase);
 
-        if (length < 1.0f)
-            continue;
+        if (! q)
+            return;
 
-        const auto d = std::fmod (97.0f * (float) i + 140.0f * phase, length);
-        const auto q = trace.path.getPointAlongPath (d);
-        g.setGradientFill (juce::ColourGradient (Palette::white.withAlpha (0.9f), q.x, q.y,
-                                                 k.withAlpha (0.0f), q.x + 14.0f, q.y, true));
-        g.fillEllipse (q.x - 14.0f, q.y - 14.0f, 28.0f, 28.0f);
+        const auto box = juce::Rectangle<float> (q->x - dotRadius, q->y - dotRadius, 2.0f * dotRadius, 2.0f * dotRadius);
+        const auto pixels = box.getSmallestIntegerContainer();
+
+        if (! g.clipRegionIntersects (pixels))
+            return;
+
+        // Clipped to its own square first: the renderer sizes a fill by the clip's bounds,
+        // which span the whole window when the repaint is spread over several places.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (pixels);
+        g.setGradientFill (juce::ColourGradient (Palette::white.withAlpha (0.9f), q->x, q->y,
+                                                 trace.colour.withAlpha (0.0f), q->x + dotRadius, q->y, true));
+        g.fillEllipse (box);
+    }
+}
+
+void drawGlowTraces (juce::Graphics& g, const CircuitArt& art, float phase, bool animate)
+{
+    for (size_t i = 0; i < art.traces.size(); ++i)
+    {
+        const auto& trace = art.traces[i];
+
+        // Most repaints touch a small area: a trace that cannot reach it costs nothing.
+        if (g.clipRegionIntersects (glowTraceBounds (trace)))
+            strokeGlowTrace (g, trace);
+
+        if (animate)
+            fillGlowDot (g, trace, (int) i, phase);
+    }
+}
+
+void GlowTraceLayers::draw (juce::Graphics& g, const CircuitArt& art, float phase, bool animate,
+                            const juce::Component* owner)
+{
+    if (art.image.getBounds() != builtFor || layers.size() != art.traces.size())
+    {
+        layers.clear();
+
+        for (size_t i = 0; i < art.traces.size(); ++i)
+            layers.push_back (std::make_unique<LayerCache>());
+
+        builtFor = art.image.getBounds();
+    }
+
+    for (size_t i = 0; i < art.traces.size(); ++i)
+    {
+        const auto& trace = art.traces[i];
+        const auto bounds = glowTraceBounds (trace);
+
+        if (g.clipRegionIntersects (bounds))
+            layers[i]->draw (g, bounds, [&trace] (juce::Graphics& lg) { strokeGlowTrace (lg, trace); }, owner);
+
+        if (animate)
+            fillGlowDot (g, trace, (int) i, phase);
     }
 }
 

@@ -60,6 +60,17 @@ void DragChip::dragFinished()
     dragging = false;
 }
 
+void DragChip::refresh()
+{
+    const bool ready = hasTake();
+
+    if (ready == refreshedReady)
+        return;
+
+    refreshedReady = ready;
+    repaint();
+}
+
 void DragChip::paint (juce::Graphics& g)
 {
     const auto area = juce::Rectangle<float> (3.0f, 4.0f, (float) std::max (0, getWidth() - 6),

@@ -24,6 +24,10 @@ public:
     /** True when `path` names an existing file. */
     bool hasTake() const;
 
+    /** Repaints the chip when its take appeared or went away since the last refresh
+        (the file may be deleted behind the program's back). */
+    void refresh();
+
     /** The external drag: items, completion; returns whether the drag started. JUCE's
         file drag unless a test replaces it. */
     using DragFunction = std::function<bool (const juce::StringArray&, juce::Component*, std::function<void()>)>;
@@ -33,6 +37,8 @@ public:
     bool dragging = false;
 
 private:
+    bool refreshedReady = false;
+
     void dragFinished();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragChip)

@@ -94,6 +94,11 @@ Editor::Editor (Processor& p)
 
     setSize (1000, 720);
 
+    // The circuit board fills every pixel, so nothing behind the editor needs painting.
+    setOpaque (true);
+    shownProgramName = processor.getProgramName (processor.getCurrentProgram());
+    dotsShown = platform::isClientAreaAnimationEnabled();
+
     // The ring must follow focus moves between children, which no Component
     // callback of the editor reports.
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -137,13 +142,28 @@ void Editor::tabButtonClicked (int index)
 void Editor::showPreviousPreset()
 {
     processor.setCurrentProgram ((processor.getCurrentProgram() + Processor::numPrograms - 1) % Processor::numPrograms);
+    refreshProgramName();
     repaint();
 }
 
 void Editor::showNextPreset()
 {
     processor.setCurrentProgram ((processor.getCurrentProgram() + 1) % Processor::numPrograms);
+    refreshProgramName();
     repaint();
+}
+
+void Editor::refreshProgramName()
+{
+    // A host may change the program too, so the name is compared, not only set on the arrows.
+    auto name = processor.getProgramName (processor.getCurrentProgram());
+
+    if (name == shownProgramName)
+        return;
+
+    shownProgramName = std::move (name);
+    frameLayer.invalidate();
+    repaint (programNameArea);
 }
 
 //==============================================================================
@@ -196,12 +216,89 @@ void Editor::resized()
 
     if (overlay != nullptr)
         overlay->setBounds (0, 0, w, h);
+
+    frameLayer.invalidate();
+    overLayer.invalidate();
 }
 
 void Editor::timerCallback()
 {
+    const auto previousPhase = phase;
     phase = std::fmod (phase + 1.0f / 12.0f, phaseWrap);
-    repaint();
+
+    refreshProgramName();
+
+    // Only the travelling dots move: the rest of the picture is repainted when it changes.
+    const bool animate = platform::isClientAreaAnimationEnabled();
+
+    if (animate != dotsShown)
+    {
+        dotsShown = animate;
+        repaint();
+    }
+    else if (animate)
+    {
+        repaintGlowDots (previousPhase, phase);
+    }
+}
+
+void Editor::repaintGlowDots (float fromPhase, float toPhase)
+{
+    juce::RectangleList<int> dirty;
+
+    for (int i = 0; i < (int) background.traces.size(); ++i)
+        for (const auto p : { fromPhase, toPhase })
+        {
+            const auto area = glowDotArea (background, i, p);
+
+            if (! area.isEmpty())
+                dirty.add (area.expanded (1.0f).getSmallestIntegerContainer());
+        }
+
+    // Where a page card or the header card covers the background, a moving dot cannot show.
+    dirty.subtract (opaqueCoverOverBackground());
+
+    for (const auto& r : dirty)
+        repaint (r);
+}
+
+juce::RectangleList<int> Editor::opaqueCoverOverBackground() const
+{
+    auto cover = opaqueCoverOfPages();
+    cover.add (frameLayer.getOpaqueArea());
+    return cover;
+}
+
+juce::RectangleList<int> Editor::opaqueCoverOfPages() const
+{
+    juce::RectangleList<int> cover;
+
+    auto addCoverOf = [&cover] (const juce::Component& c)
+    {
+        if (! c.isVisible())
+            return;
+
+        if (c.isOpaque())
+        {
+            cover.add (c.getBounds());
+        }
+        else if (auto* covered = dynamic_cast<const OpaqueCover*> (&c))
+        {
+            auto area = covered->getOpaqueCover();
+            area.clipTo (c.getLocalBounds());
+            area.offsetAll (c.getPosition());
+            cover.add (area);
+        }
+    };
+
+    for (const juce::Component* page : std::initializer_list<const juce::Component*> { &voiceTab, &samplerTab, &fxTab,
+                                                                                      &boardTab, &stationTab })
+        addCoverOf (*page);
+
+    if (overlay != nullptr)
+        addCoverOf (*overlay);
+
+    return cover;
 }
 
 void Editor::globalFocusChanged (juce::Component*)
@@ -217,10 +314,40 @@ void Editor::paint (juce::Graphics& g)
     if (background.image.isNull() || background.image.getBounds() != getLocalBounds())
         background = makeCircuitArt (w, h);
 
-    if (background.image.isValid())
-        g.drawImageAt (background.image, 0, 0);
+    refreshProgramName();
 
-    drawGlowTraces (g, background, phase, platform::isClientAreaAnimationEnabled());
+    // What the cards of the page and of the header hide completely is left out, so a
+    // display repainting at 30 Hz costs no board, traces or rays underneath it.
+    const auto pageCover = opaqueCoverOfPages();
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        for (const auto& r : frameLayer.getOpaqueArea())
+            g.excludeClipRegion (r);
+
+        for (const auto& r : pageCover)
+            g.excludeClipRegion (r);
+
+        if (! g.isClipEmpty())
+        {
+            drawImageInTiles (g, background.image, background.image.getBounds());
+            glowLayers.draw (g, background, phase, platform::isClientAreaAnimationEnabled(), this);
+        }
+    }
+
+    const juce::Graphics::ScopedSaveState state (g);
+
+    for (const auto& r : pageCover)
+        g.excludeClipRegion (r);
+
+    frameLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintFrameLayer (lg); }, this);
+}
+
+void Editor::paintFrameLayer (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+
     drawLightRays (g, getLocalBounds().toFloat(), 1.0f, true);
 
     drawTovelPanel (g, { 6.0f, 4.0f, (float) w - 12.0f, 70.0f }, {}, Palette::yellow);
@@ -236,7 +363,7 @@ void Editor::paint (juce::Graphics& g)
 
     g.setColour (Palette::cream);
     g.setFont (morvel::blackFont (14.0f));
-    g.drawText (processor.getProgramName (processor.getCurrentProgram()), programNameArea, juce::Justification::centred, true);
+    g.drawText (shownProgramName, programNameArea, juce::Justification::centred, true);
 
     g.setColour (Palette::lavenderGrey.withAlpha (0.8f));
     g.setFont (morvel::boldFont (10.5f));
@@ -245,7 +372,10 @@ void Editor::paint (juce::Graphics& g)
 
 void Editor::paintOverChildren (juce::Graphics& g)
 {
-    drawLightRays (g, getLocalBounds().toFloat(), 0.3f, false);
+    overLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg)
+    {
+        drawLightRays (lg, getLocalBounds().toFloat(), 0.3f, false);
+    }, this);
 
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
 

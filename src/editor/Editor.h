@@ -6,6 +6,7 @@
 #include "editor/BoardTab.h"
 #include "editor/CircuitArt.h"
 #include "editor/FxTab.h"
+#include "editor/LayerCache.h"
 #include "editor/SamplerTab.h"
 #include "editor/StationTab.h"
 #include "editor/VoiceTab.h"
@@ -65,6 +66,7 @@ public:
     juce::Rectangle<int> getProgramNameArea() const noexcept      { return programNameArea; }
     float getPhase() const noexcept                               { return phase; }
     const CircuitArt& getBackground() const noexcept              { return background; }
+    const LayerCache& getFrameLayer() const noexcept              { return frameLayer; }
 
     void timerCallback() override;
 
@@ -73,6 +75,12 @@ private:
 
     void tabButtonClicked (int index);
     void closeOverlayNow();
+
+    void paintFrameLayer (juce::Graphics&);
+    void repaintGlowDots (float fromPhase, float toPhase);
+    void refreshProgramName();
+    juce::RectangleList<int> opaqueCoverOverBackground() const;
+    juce::RectangleList<int> opaqueCoverOfPages() const;
 
     Processor& processor;
     VoiceTab voiceTab;
@@ -86,6 +94,11 @@ private:
     juce::Rectangle<int> programNameArea;
     CircuitArt background;
     float phase = 0.0f;
+    GlowTraceLayers glowLayers;
+    LayerCache frameLayer;              // light rays, header card, logo, titles, program name, footer
+    LayerCache overLayer;               // the faint rays over the pages
+    juce::String shownProgramName;      // what frameLayer shows
+    bool dotsShown = true;              // whether the last frames drew the travelling dots
     juce::TooltipWindow tooltipWindow { this, 600 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)

@@ -37,35 +37,6 @@ namespace
     }
 
     constexpr int convolutionKind = (int) FxKind::convolution;
-
-    /** Paints into a cached image at the context's pixel scale, when it is missing
-        or the scale has changed, then draws it at the origin.
-    */
-    template <typename PaintFn>
-    void drawCached (juce::Graphics& g, juce::Image& cache, float& cachedScale,
-                     juce::Rectangle<int> area, PaintFn&& paintLayer)
-    {
-        if (area.isEmpty())
-            return;
-
-        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-        if (cache.isNull() || cachedScale != scale)
-        {
-            cache = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
-                                 juce::roundToInt ((float) area.getHeight() * scale), true);
-            juce::Graphics layer (cache);
-            layer.addTransform (juce::AffineTransform::scale (scale).translated (-(float) area.getX() * scale,
-                                                                                  -(float) area.getY() * scale));
-            paintLayer (layer);
-            cachedScale = scale;
-        }
-
-        if (scale == 1.0f)
-            g.drawImageAt (cache, area.getX(), area.getY());
-        else
-            g.drawImage (cache, area.toFloat());
-    }
 }
 
 //==============================================================================
@@ -78,17 +49,16 @@ FxTab::Module::~Module() = default;
 
 void FxTab::Module::paint (juce::Graphics& g)
 {
-    drawCached (g, panelImage, panelScale, getLocalBounds(), [this] (juce::Graphics& layer)
+    panelLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& layer)
     {
         drawTovelPanel (layer, juce::Rectangle<int> (2, 2, juce::jmax (0, getWidth() - 4),
                                                      juce::jmax (0, getHeight() - 4)).toFloat(),
                         {}, colour);
-    });
+    }, this);
 }
 
 void FxTab::Module::resized()
 {
-    panelImage = {};
 
     const int w = juce::jmax (0, getWidth() - 24);
     const int h = juce::jmax (0, getHeight() - 24);
@@ -179,12 +149,12 @@ FxTab::~FxTab() = default;
 
 void FxTab::paint (juce::Graphics& g)
 {
-    drawCached (g, helpImage, helpScale, helpArea(), [] (juce::Graphics& layer)
+    helpLayer.draw (g, helpArea(), [] (juce::Graphics& layer)
     {
         layer.setColour (Palette::lavenderGrey);
         layer.setFont (morvel::boldFont (13.0f));
         layer.drawText (helpText, helpArea(), juce::Justification::centredLeft, true);
-    });
+    }, this);
 }
 
 void FxTab::resized()

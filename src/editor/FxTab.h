@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/LayerCache.h"
 #include "editor/Widgets.h"
 
 #include <memory>
@@ -42,8 +43,8 @@ public:
         void paint (juce::Graphics&) override;
         void resized() override;
 
-        /** The panel card as last cached (null before the first paint). */
-        const juce::Image& getPanelImage() const noexcept     { return panelImage; }
+        /** The panel card's cached picture. */
+        const LayerCache& getPanelLayer() const noexcept      { return panelLayer; }
 
         const int kind;
         const juce::Colour colour;
@@ -54,8 +55,7 @@ public:
 
     private:
         // The card is drawn once per size and scale, not on every repaint of a control.
-        juce::Image panelImage;
-        float panelScale = 0.0f;
+        LayerCache panelLayer;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Module)
     };
@@ -97,8 +97,7 @@ private:
     juce::OwnedArray<Module> modules;
     std::unique_ptr<juce::FileChooser> chooser;
 
-    juce::Image helpImage;
-    float helpScale = 0.0f;
+    LayerCache helpLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxTab)
 };

@@ -275,7 +275,7 @@ void TasteTest::paint (juce::Graphics& g)
 
     const auto card = getCardArea();
     // The card's shadow, corner bursts and drips reach up to about 25 px outside it.
-    staticLayer.draw (g, card.expanded (30), [this] (juce::Graphics& lg) { paintStaticLayer (lg); });
+    staticLayer.draw (g, card.expanded (30), [this] (juce::Graphics& lg) { paintStaticLayer (lg); }, this);
 
     const float x0 = (float) card.getX(), y0 = (float) card.getY();
     const juce::Point<float> centre (x0 + 470.0f, y0 + 250.0f);

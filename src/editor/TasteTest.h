@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/MicProfiles.h"
-#include "editor/CachedLayer.h"
+#include "editor/LayerCache.h"
 
 #include <array>
 #include <functional>
@@ -97,7 +97,7 @@ private:
     double stepStart = 0.0;
     float progress = 0.0f;
     juce::String message;
-    CachedLayer staticLayer;
+    LayerCache staticLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TasteTest)
 };

@@ -8,6 +8,7 @@
 #include "kit/KitPainters.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace skerrow::ui
 {
@@ -26,6 +27,14 @@ namespace
         juce::Path arc;
         arc.addCentredArc (cx, cy, radius, radius, 0.0f, from, to, true);
         g.strokePath (arc, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    bool sameBits (float a, float b) noexcept
+    {
+        uint32_t x, y;
+        std::memcpy (&x, &a, sizeof (x));
+        std::memcpy (&y, &b, sizeof (y));
+        return x == y;
     }
 
     float mapFormant (float f, float low, float high) noexcept
@@ -88,6 +97,50 @@ PitchCompass::PitchCompass (Processor& p)
       scale (p.parameters.getRawParameterValue ("scale")),
       octave (p.parameters.getRawParameterValue ("octave"))
 {
+    // A new dial is painted whole anyway; refresh() then repaints only on a change.
+    shown = readShown();
+}
+
+bool PitchCompass::Shown::operator== (const Shown& o) const noexcept
+{
+    return note == o.note && voiced == o.voiced
+        && sameBits (noteFloat, o.noteFloat) && sameBits (hz, o.hz) && sameBits (bend, o.bend)
+        && sameBits (root, o.root) && sameBits (scale, o.scale) && sameBits (octave, o.octave)
+        && sameBits (bendMode, o.bendMode) && sameBits (snap, o.snap);
+}
+
+PitchCompass::Shown PitchCompass::readShown() const
+{
+    const auto& engine = processor->engine;
+    Shown s;
+    s.note = engine.currentNote.load();
+    s.voiced = engine.voiced.load();
+
+    // The needle, the readout and the bend arc show only while voiced.
+    if (s.voiced)
+    {
+        s.noteFloat = engine.noteFloat.load();
+        s.hz = engine.pitchHz.load();
+        s.bend = engine.bendSemitones.load();
+    }
+
+    s.root = RawParameterValues::get (root, 0.0f);
+    s.scale = RawParameterValues::get (scale, 0.0f);
+    s.octave = RawParameterValues::get (octave, 0.0f);
+    s.bendMode = RawParameterValues::get (bendMode, 1.0f);
+    s.snap = RawParameterValues::get (snap, 0.0f);
+    return s;
+}
+
+void PitchCompass::refresh()
+{
+    const auto now = readShown();
+
+    if (now == shown)
+        return;
+
+    shown = now;
+    repaint();
 }
 
 void PitchCompass::paint (juce::Graphics& g)
@@ -191,6 +244,7 @@ void PitchCompass::paint (juce::Graphics& g)
 VowelPad::VowelPad (Processor& p)
     : processor (&p)
 {
+    shownVowels = readVowels();
 }
 
 void VowelPad::pushHistory (bool voiced, float x, float y) noexcept
@@ -200,11 +254,44 @@ void VowelPad::pushHistory (bool voiced, float x, float y) noexcept
         history[(size_t) historyWriteIndex] = { x, y };
         historyWriteIndex = (historyWriteIndex + 1) % historySize;
         historyCount = std::min (historyCount + 1, historySize);
+        historyChanged = true;
     }
-    else
+    else if (historyCount > 0)
     {
-        historyCount = std::max (historyCount - 1, 0);
+        --historyCount;
+        historyChanged = true;
     }
+}
+
+VowelPad::Vowels VowelPad::readVowels() const
+{
+    Vowels v {};
+    const auto [f1, f2] = processor->getVowelFormants();
+
+    for (size_t j = 0; j < 5; ++j)
+    {
+        v[j] = processor->engine.vowelWeights[j].load();
+        v[5 + j] = f1[j];
+        v[10 + j] = f2[j];
+    }
+
+    return v;
+}
+
+void VowelPad::refresh()
+{
+    const auto now = readVowels();
+    bool same = ! historyChanged;
+
+    for (size_t i = 0; same && i < now.size(); ++i)
+        same = sameBits (now[i], shownVowels[i]);
+
+    if (same)
+        return;
+
+    shownVowels = now;
+    historyChanged = false;
+    repaint();
 }
 
 juce::Point<float> VowelPad::getHistoryPoint (int k) const noexcept
@@ -271,14 +358,33 @@ void VowelPad::paint (juce::Graphics& g)
 PianoStrip::PianoStrip (Processor& p)
     : processor (&p)
 {
+    shownHeld = readHeld();
 }
 
-void PianoStrip::paint (juce::Graphics& g)
+std::array<uint32_t, 4> PianoStrip::readHeld() const noexcept
 {
     std::array<uint32_t, 4> held {};
 
     for (size_t i = 0; i < held.size(); ++i)
         held[i] = processor->engine.heldNotes[i].load();
+
+    return held;
+}
+
+void PianoStrip::refresh()
+{
+    const auto now = readHeld();
+
+    if (now == shownHeld)
+        return;
+
+    shownHeld = now;
+    repaint();
+}
+
+void PianoStrip::paint (juce::Graphics& g)
+{
+    const auto held = readHeld();
 
     const float h = (float) getHeight();
     const float d = (float) getWidth() / 36.0f;
@@ -327,9 +433,30 @@ BounceScope::BounceScope()
 {
     setBufferSize (512);
     setSamplesPerBlock (64);
-    setRepaintRate (30);
+    setRepaintRate (0);   // repainted by pushSamples, at the page's 30 Hz, only when something changed
     setColours (Palette::well, Palette::pink);
     setTitle ("Microphone waveform");
+}
+
+void BounceScope::pushSamples (const float* samples, int count)
+{
+    if (count <= 0)
+        return;
+
+    int trailingSilence = 0;
+
+    while (trailingSilence < count && samples[count - 1 - trailingSilence] == 0.0f)
+        ++trailingSilence;
+
+    // One level more than is shown: a part-filled level still holds older samples.
+    const bool changesPicture = trailingSilence < count || silentRun < samplesShown + 64;
+    silentRun = trailingSilence == count ? silentRun + count : trailingSilence;
+
+    const float* channels[] = { samples };
+    pushBuffer (channels, 1, count);
+
+    if (changesPicture)
+        repaint();
 }
 
 void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,

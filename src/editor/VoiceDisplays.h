@@ -50,10 +50,27 @@ class PitchCompass  : public juce::Component
 public:
     explicit PitchCompass (Processor&);
 
+    /** Repaints the dial when anything it shows has changed since the last refresh. */
+    void refresh();
+
     void paint (juce::Graphics&) override;
 
 private:
+    /** The values the picture is drawn from; those that cannot show are zero. */
+    struct Shown
+    {
+        int note = -1;
+        bool voiced = false;
+        float noteFloat = 0.0f, hz = 0.0f, bend = 0.0f;
+        float root = 0.0f, scale = 0.0f, octave = 0.0f, bendMode = 0.0f, snap = 0.0f;
+
+        bool operator== (const Shown&) const noexcept;
+    };
+
+    Shown readShown() const;
+
     Processor* processor;
+    Shown shown;
     std::atomic<float>* bendMode;
     std::atomic<float>* snap;
     std::atomic<float>* root;
@@ -75,6 +92,11 @@ public:
     /** Adds the live position while voiced; drops the oldest point while not. */
     void pushHistory (bool voiced, float x, float y) noexcept;
 
+    /** Repaints the pad when the history, the vowel weights or the calibration changed
+        since the last refresh.
+    */
+    void refresh();
+
     int getHistoryCount() const noexcept        { return historyCount; }
 
     /** History point k, 0 the newest. */
@@ -83,10 +105,16 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    /** The vowel weights and the calibrated formants, as last refreshed. */
+    using Vowels = std::array<float, 15>;
+    Vowels readVowels() const;
+
     Processor* processor;
     std::array<juce::Point<float>, historySize> history {};
     int historyWriteIndex = 0;
     int historyCount = 0;
+    bool historyChanged = false;
+    Vowels shownVowels {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VowelPad)
 };
@@ -98,10 +126,16 @@ class PianoStrip  : public juce::Component
 public:
     explicit PianoStrip (Processor&);
 
+    /** Repaints the keys when the notes playing changed since the last refresh. */
+    void refresh();
+
     void paint (juce::Graphics&) override;
 
 private:
+    std::array<uint32_t, 4> readHeld() const noexcept;
+
     Processor* processor;
+    std::array<uint32_t, 4> shownHeld {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoStrip)
 };
@@ -113,8 +147,20 @@ class BounceScope  : public juce::AudioVisualiserComponent
 public:
     BounceScope();
 
+    /** Adds microphone samples and repaints when they change the picture. The scope has
+        no refresh timer of its own: its page pushes at the page's rate, and silence
+        that only replaces silence changes nothing.
+    */
+    void pushSamples (const float* samples, int count);
+
     void paintChannel (juce::Graphics&, juce::Rectangle<float> bounds,
                        const juce::Range<float>* levels, int numLevels, int nextSample) override;
+
+    /** Samples the picture spans: 512 levels of 64 samples. */
+    static constexpr int samplesShown = 512 * 64;
+
+private:
+    juce::int64 silentRun = samplesShown + 64;   // exact zeros at the end of what was pushed; none pushed is silence
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BounceScope)
 };

@@ -113,6 +113,8 @@ VoiceTab::VoiceTab (Processor& p)
     portToggle.setEnabled (false);
     portToggle.setTooltip (platform::midiPortHelpText());
 
+    heardLine = heardText (p.engine.keyRoot.load(), p.engine.keyMinor.load(), p.engine.keyConfidence.load());
+
     startTimer (platform::isClientAreaAnimationEnabled() ? 1000 / 30 : 1000 / 15);
 }
 
@@ -232,9 +234,24 @@ void VoiceTab::resized()
 
     // The bottom row is full, so the status sits in the lower panel under its last row.
     statusArea = { lowerPanel.getX() + 16, lowerPanel.getY() + 198, lowerPanel.getWidth() - 32, 20 };
+
+    backdrop.invalidate();
 }
 
 void VoiceTab::paint (juce::Graphics& g)
+{
+    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintBackdrop (lg); }, this);
+
+    g.setColour (Palette::cream);
+    g.setFont (morvel::boldFont (13.0f));
+    g.drawText (heardLine, heardArea, juce::Justification::centredLeft, true);
+
+    g.setColour (Palette::lavenderGrey);
+    g.setFont (morvel::boldFont (12.0f));
+    g.drawFittedText (status, statusArea, juce::Justification::centredLeft, 2);
+}
+
+void VoiceTab::paintBackdrop (juce::Graphics& g)
 {
     drawTovelPanel (g, compassPanel.toFloat(), "PITCH COMPASS", Palette::pink);
     drawTovelPanel (g, padPanel.toFloat(), "WAVELENGTH PAD", Palette::mint);
@@ -246,16 +263,18 @@ void VoiceTab::paint (juce::Graphics& g)
 
     for (const auto& c : captions)
         g.drawText (c.text, c.area, juce::Justification::bottomLeft, true);
+}
 
+void VoiceTab::refreshHeardLine()
+{
     const auto& engine = processor.engine;
-    g.setColour (Palette::cream);
-    g.setFont (morvel::boldFont (13.0f));
-    g.drawText (heardText (engine.keyRoot.load(), engine.keyMinor.load(), engine.keyConfidence.load()),
-                heardArea, juce::Justification::centredLeft, true);
+    auto line = heardText (engine.keyRoot.load(), engine.keyMinor.load(), engine.keyConfidence.load());
 
-    g.setColour (Palette::lavenderGrey);
-    g.setFont (morvel::boldFont (12.0f));
-    g.drawFittedText (status, statusArea, juce::Justification::centredLeft, 2);
+    if (line == heardLine)
+        return;
+
+    heardLine = std::move (line);
+    repaint (heardArea);
 }
 
 juce::String VoiceTab::heardText (int keyRoot, bool minor, float confidence)
@@ -356,21 +375,19 @@ void VoiceTab::timerCallback()
 {
     const auto& engine = processor.engine;
 
-    compass.repaint();
+    // Each display repaints only when what it shows has changed.
+    compass.refresh();
 
     vowelPad.pushHistory (engine.voiced.load(), engine.padX.load(), engine.padY.load());
-    vowelPad.repaint();
+    vowelPad.refresh();
 
-    pianoStrip.repaint();
+    pianoStrip.refresh();
 
     float samples[Processor::scopeCopyMax];
     const int copied = processor.copyScope (samples, scopeReadPosition);
 
     if (copied > 0)
-    {
-        const float* channels[] = { samples };
-        scope.pushBuffer (channels, 1, copied);
-    }
+        scope.pushSamples (samples, copied);
 
     const bool recording = processor.takeRecording.load();
 
@@ -395,7 +412,10 @@ void VoiceTab::timerCallback()
     }
 
     if (++tickCount % 10 == 0)
-        repaint (heardArea);
+    {
+        refreshHeardLine();
+        dragChip.refresh();
+    }
 
     if (twindleButton.listening)
     {
@@ -409,6 +429,7 @@ void VoiceTab::timerCallback()
             twindleButton.listening = false;
             twindleButton.progress = 0.0f;
             setActionStatus (processor.twindle());
+            refreshHeardLine();
             repaint();
         }
     }

@@ -4,6 +4,7 @@
 
 #include "core/Exchange.h"
 #include "editor/DragChip.h"
+#include "editor/LayerCache.h"
 #include "editor/VoiceDisplays.h"
 #include "editor/Widgets.h"
 
@@ -22,6 +23,7 @@ namespace skerrow::ui
     level controls, TWINDLE, and the take road (REC, SAVE MIDI and the drag chip).
 */
 class VoiceTab  : public juce::Component,
+                  public OpaqueCover,
                   private juce::Timer
 {
 public:
@@ -30,6 +32,12 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Where the page's panel cards hide the editor's background. */
+    juce::RectangleList<int> getOpaqueCover() const override    { return backdrop.getOpaqueArea(); }
+
+    /** The panel cards and the captions, drawn once per layout. */
+    const LayerCache& getBackdrop() const noexcept               { return backdrop; }
 
     //==============================================================================
     /** Steps the built-in sound by delta within 1 .. bank size - 1, wrapping round, as one gesture. */
@@ -79,6 +87,8 @@ public:
 
 private:
     void timerCallback() override;
+    void paintBackdrop (juce::Graphics&);
+    void refreshHeardLine();
     void setActionStatus (const juce::String& text);
     juce::Rectangle<int> addCaptioned (juce::Rectangle<int>& row, juce::Component& control,
                                        int width, const juce::String& caption);
@@ -113,6 +123,8 @@ private:
     juce::Rectangle<int> compassPanel, padPanel, feelPanel, lowerPanel;
     juce::Rectangle<int> heardArea, statusArea;
     juce::String status;
+    juce::String heardLine;
+    LayerCache backdrop;
     double actionStatusUntil = 0.0;
     int scopeReadPosition = 0;
     int tickCount = 0;

@@ -259,6 +259,29 @@ void TapeDeck::process (float* const* channels, int numSamples) noexcept
     shownPosition = head;
 }
 
+juce::AudioBuffer<float> TapeDeck::bounceRecording() const
+{
+    const int n = state.load() == stateIdle ? juce::jlimit (0, getCapacity(), length.load()) : 0;
+
+    juce::AudioBuffer<float> out (2, n);
+
+    if (n == 0)
+        return out;
+
+    for (int c = 0; c < 2; ++c)
+        out.copyFrom (c, 0, recording, c, 0, n);
+
+    if (index == 1 || index == 2)
+    {
+        TapeColour fresh;
+        fresh.prepare (sampleRate);
+        const auto& p = presets[index];
+        fresh.process (out.getArrayOfWritePointers(), 2, n, p.noise, p.saturation, p.wow, p.cutoff);
+    }
+
+    return out;
+}
+
 //==============================================================================
 StationAudio::StationAudio() noexcept
 {

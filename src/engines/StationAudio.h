@@ -116,6 +116,13 @@ public:
 
     int getCapacity() const noexcept    { return recording.getNumSamples(); }
 
+    /** Message thread: the recording rendered through the deck's tape model into a
+        new stereo buffer, the model starting fresh from its seed (deck 0 gives a
+        clean copy). A deck that is recording, playing or empty gives a buffer of no
+        samples, which callers refuse.
+    */
+    juce::AudioBuffer<float> bounceRecording() const;
+
     struct TapePreset { float noise, saturation, wow, cutoff; };
 
     /** Tape settings of decks 1 and 2; deck 0 plays a clean copy. */

@@ -249,8 +249,12 @@ TEST (TakeCleaner, ATakeLongerThanAFileHoldsEndsAtItsLastTick)
     EXPECT_EQ (dump (seq), expected);
 
     for (int i = 0; i < seq.getNumEvents(); ++i)
+    {
         if (seq.getEventPointer (i)->message.isNoteOn())
+        {
             EXPECT_GE (seq.getIndexOfMatchingKeyUp (i), 0) << "note-on " << i << " never ends";
+        }
+    }
 }
 
 TEST (TakeCleaner, EveryNoteOnOfAWrittenFileHasItsNoteOff)

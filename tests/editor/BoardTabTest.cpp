@@ -341,7 +341,9 @@ TEST_F (BoardTabTest, TheMenuListsTheFloatParametersAndAppliesAChoiceAfterItsCal
                 ticked += sub.getItem().isTicked ? 1 : 0;
 
                 if (sub.getItem().isTicked)
+                {
                     EXPECT_EQ (ids[sub.getItem().itemID - 1], "snap");
+                }
             }
         }
     }

@@ -192,22 +192,21 @@ TEST_F (FxTabTest, NoChooserIsKeptBeforeLoadIr)
 TEST_F (FxTabTest, PanelCardsArePaintedOncePerSize)
 {
     test::snapshot (*page);
-    const auto* first = module (3).getPanelImage().getPixelData();
-    ASSERT_NE (first, nullptr);
+    const auto& layer = module (3).getPanelLayer();
+    ASSERT_EQ (layer.getNumRenders(), 1);
 
     module (3).knobs[0]->slider.setValue (30.0);
     test::snapshot (*page);
-    EXPECT_EQ (module (3).getPanelImage().getPixelData(), first);
+    EXPECT_EQ (layer.getNumRenders(), 1);
 
     // A move keeps the size, and the card with it.
     module (3).laterButton.onClick();
     test::snapshot (*page);
-    EXPECT_EQ (module (3).getPanelImage().getPixelData(), first);
+    EXPECT_EQ (layer.getNumRenders(), 1);
 
     module (3).setSize (180, 280);
-    EXPECT_TRUE (module (3).getPanelImage().isNull());
     test::snapshot (*page);
-    EXPECT_EQ (module (3).getPanelImage().getBounds(), juce::Rectangle<int> (0, 0, 180, 280));
+    EXPECT_EQ (layer.getNumRenders(), 2);
 }
 
 TEST (FxTabScreenshot, TheFxPageInTheEditor)

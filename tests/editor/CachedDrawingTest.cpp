@@ -1,0 +1,451 @@
+// The editor draws its static layers once into images and repaints only what moves.
+// These tests hold that picture against the one drawn in full, as before: on every
+// page, after a resize, a scale change, a program change and a page switch, and frame
+// after frame of the animation painted only where repaints were asked for.
+
+#include <gtest/gtest.h>
+
+#include "core/Processor.h"
+#include "editor/Editor.h"
+#include "editor/LayerCache.h"
+#include "editor/VoiceTab.h"
+#include "platform/PlatformFolders.h"
+#include "support/Rendering.h"
+
+#include <cmath>
+
+namespace skerrow::ui
+{
+namespace
+{
+
+//==============================================================================
+/** Stands in for the window: collects the repaints that reach the editor and paints
+    them, clipped to what was asked for, into one picture that lives on between frames.
+*/
+class FrameRecorder  : public juce::CachedComponentImage
+{
+public:
+    explicit FrameRecorder (juce::Component& c) : owner (c) {}
+
+    void paint (juce::Graphics&) override {}
+    void releaseResources() override {}
+    bool invalidateAll() override                            { return invalidate (owner.getLocalBounds()); }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        dirty.add (area.getIntersection (owner.getLocalBounds()));
+        return true;
+    }
+
+    /** Paints what was asked for since the last call; the whole picture after a resize. */
+    void paintPending()
+    {
+        if (frame.getBounds() != owner.getLocalBounds())
+        {
+            frame = juce::Image (juce::Image::ARGB, owner.getWidth(), owner.getHeight(), true, juce::SoftwareImageType());
+            dirty = juce::RectangleList<int> (owner.getLocalBounds());
+        }
+
+        if (dirty.isEmpty())
+            return;
+
+        for (const auto& r : dirty)
+            frame.clear (r);
+
+        auto context = owner.getLookAndFeel().createGraphicsContext (frame, {}, dirty);
+        juce::Graphics g (*context);
+        owner.paintEntireComponent (g, true);
+        dirty.clear();
+    }
+
+    juce::RectangleList<int> dirty;
+    juce::Image frame;
+
+private:
+    juce::Component& owner;
+};
+
+struct Difference
+{
+    int largest = 0;        // the largest difference of one channel of one pixel, 0..255
+    int pixelsOverOne = 0;  // pixels with a channel more than 1 apart
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+
+    if (a.getBounds() != b.getBounds())
+        return { 255, a.getWidth() * a.getHeight() };
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            const int worst = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                          std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            d.largest = std::max (d.largest, worst);
+            d.pixelsOverOne += worst > 1 ? 1 : 0;
+        }
+
+    return d;
+}
+
+// Compositing a cached layer rounds differently from drawing straight onto the
+// picture: at most 3 steps of 255, on under one pixel in a thousand. A scale that puts
+// components between device pixels rounds a little more often.
+void expectLooksTheSame (const juce::Image& cached, const juce::Image& full, const juce::String& what,
+                         int largestStep = 3, int pixelsPerDifference = 1000)
+{
+    const auto d = compare (cached, full);
+    EXPECT_LE (d.largest, largestStep) << what;
+    EXPECT_LE (d.pixelsOverOne, cached.getWidth() * cached.getHeight() / pixelsPerDifference) << what;
+}
+
+//==============================================================================
+class CachedDrawingTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::setClientAreaAnimationOverride (1);
+        editor = std::make_unique<Editor> (processor);
+        editor->stopTimer();   // the tests step the frames themselves
+        editor->setVisible (true);
+        recorder = new FrameRecorder (*editor);
+        editor->setCachedComponentImage (recorder);   // owned by the editor
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        LayerCache::setCachingEnabled (true);
+        platform::setClientAreaAnimationOverride (-1);
+    }
+
+    /** The editor painted whole, from its caches. */
+    juce::Image cachedFrame (float scale = 1.0f)
+    {
+        return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+    }
+
+    /** The editor painted whole with every layer drawn straight onto the picture. */
+    juce::Image fullFrame (float scale = 1.0f)
+    {
+        LayerCache::setCachingEnabled (false);
+        auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+        LayerCache::setCachingEnabled (true);
+        return image;
+    }
+
+    VoiceTab& voicePage()   { return dynamic_cast<VoiceTab&> (editor->getPage (0)); }
+
+    /** One editor frame and the page frames that fall in it. */
+    void step()
+    {
+        editor->timerCallback();
+        voicePage().tick();
+        voicePage().tick();
+        recorder->paintPending();
+    }
+
+    Processor processor;
+    std::unique_ptr<Editor> editor;
+    FrameRecorder* recorder = nullptr;
+};
+
+//==============================================================================
+TEST_F (CachedDrawingTest, EveryPageLooksTheSameAsDrawnInFull)
+{
+    static const char* const names[] { "voice", "sampler", "fx", "board", "station" };
+
+    for (int page = 0; page < Editor::numPages; ++page)
+    {
+        editor->setTab (page);
+        const auto cached = cachedFrame();
+        const auto full = fullFrame();
+        expectLooksTheSame (cached, full, names[page]);
+
+        if (page == 0)
+        {
+            test::writeArtefact (cached, "cached_voice_page.png");
+            test::writeArtefact (full, "full_voice_page.png");
+        }
+    }
+}
+
+TEST_F (CachedDrawingTest, LayersAreBuiltOnceAndReusedFrameAfterFrame)
+{
+    recorder->paintPending();
+    const int frameBuilds = editor->getFrameLayer().getNumRenders();
+    const int pageBuilds = voicePage().getBackdrop().getNumRenders();
+    ASSERT_EQ (frameBuilds, 1);
+    ASSERT_EQ (pageBuilds, 1);
+
+    for (int i = 0; i < 12; ++i)
+        step();
+
+    EXPECT_EQ (editor->getFrameLayer().getNumRenders(), frameBuilds);
+    EXPECT_EQ (voicePage().getBackdrop().getNumRenders(), pageBuilds);
+}
+
+TEST_F (CachedDrawingTest, FramesPaintedWhereAskedMatchAFullPaint)
+{
+    // Frame after frame, only the asked-for areas are painted over the last picture:
+    // a dot that moved and left a stale copy, or a change that asked for no repaint,
+    // would show as a difference from the picture drawn in full.
+    for (int page : { 0, 1 })
+    {
+        editor->setTab (page);
+        recorder->paintPending();
+
+        for (int i = 0; i < 30; ++i)
+        {
+            step();
+
+            if (i % 10 == 9)
+                expectLooksTheSame (recorder->frame, fullFrame(), "page " + juce::String (page) + " frame " + juce::String (i));
+        }
+    }
+
+    test::writeArtefact (recorder->frame, "cached_frames_sampler_page.png");
+}
+
+TEST_F (CachedDrawingTest, AnimationRepaintsOnlyTheDotsWhereTheBackgroundShows)
+{
+    editor->setTab (0);
+    recorder->paintPending();
+
+    for (int i = 0; i < 12; ++i)
+    {
+        editor->timerCallback();
+
+        int area = 0;
+
+        for (const auto& r : recorder->dirty)
+            area += r.getWidth() * r.getHeight();
+
+        // 16 dots of 30 x 30 px at most, old and new places; behind the cards none at all.
+        EXPECT_LE (area, 16 * 2 * 30 * 30) << i;
+
+        for (const auto& r : recorder->dirty)
+            EXPECT_FALSE (voicePage().getOpaqueCover().intersects (r - voicePage().getPosition())) << i;
+
+        recorder->paintPending();
+    }
+}
+
+TEST_F (CachedDrawingTest, TheGlowDotsMoveBetweenFramesAndTheLightRaysStay)
+{
+    editor->setTab (1);   // an empty page: the whole board shows
+    const auto first = cachedFrame();
+    editor->timerCallback();
+    const auto second = cachedFrame();
+
+    // The pixels that changed are those of the dots' old and new squares.
+    juce::RectangleList<int> dots;
+
+    for (int i = 0; i < 16; ++i)
+        for (const float p : { 0.0f, 1.0f / 12.0f })
+            dots.add (glowDotArea (editor->getBackground(), i, p).expanded (1.0f).getSmallestIntegerContainer());
+
+    int moved = 0, elsewhere = 0;
+
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+            if (first.getPixelAt (x, y) != second.getPixelAt (x, y))
+                ++(dots.containsPoint ({ x, y }) ? moved : elsewhere);
+
+    EXPECT_GT (moved, 16 * 100);
+    EXPECT_EQ (elsewhere, 0);
+
+    // The rays still light the board: along the middle ray the picture is brighter than
+    // the bare circuit art, and equally so in both frames.
+    const juce::Point<int> onRay { 167, 118 };
+    ASSERT_FALSE (dots.containsPoint (onRay));
+    const auto bare = editor->getBackground().image.getPixelAt (onRay.x, onRay.y);
+    EXPECT_GT (first.getPixelAt (onRay.x, onRay.y).getBrightness(), bare.getBrightness() + 0.02f);
+    EXPECT_EQ (first.getPixelAt (onRay.x, onRay.y), second.getPixelAt (onRay.x, onRay.y));
+}
+
+TEST_F (CachedDrawingTest, WithoutAnimationAnIdleEditorAsksForNoRepaint)
+{
+    platform::setClientAreaAnimationOverride (0);
+    editor->timerCallback();   // the dots go: one whole repaint
+    recorder->paintPending();
+    expectLooksTheSame (recorder->frame, fullFrame(), "dots gone");
+
+    for (int i = 0; i < 8; ++i)
+    {
+        editor->timerCallback();
+        voicePage().tick();
+        EXPECT_TRUE (recorder->dirty.isEmpty()) << i;
+    }
+}
+
+TEST_F (CachedDrawingTest, AResizeRebuildsTheLayers)
+{
+    recorder->paintPending();
+    const int frameBuilds = editor->getFrameLayer().getNumRenders();
+
+    editor->setSize (1100, 760);
+    recorder->paintPending();
+    EXPECT_EQ (recorder->frame.getBounds(), juce::Rectangle<int> (0, 0, 1100, 760));
+    EXPECT_GT (editor->getFrameLayer().getNumRenders(), frameBuilds);
+    expectLooksTheSame (recorder->frame, fullFrame(), "resized");
+
+    step();
+    expectLooksTheSame (recorder->frame, fullFrame(), "resized, next frame");
+}
+
+TEST_F (CachedDrawingTest, AScaleChangeRebuildsTheLayersAtTheNewScale)
+{
+    cachedFrame();
+
+    for (const float scale : { 2.0f, 1.25f })
+    {
+        const auto cached = cachedFrame (scale);
+        ASSERT_EQ (cached.getWidth(), juce::roundToInt (1000 * scale));
+        const auto full = fullFrame (scale);
+        const bool betweenPixels = scale != std::round (scale);
+        expectLooksTheSame (cached, full, "scale " + juce::String (scale), betweenPixels ? 4 : 3, betweenPixels ? 500 : 1000);
+        test::writeArtefact (cached, "cached_scale_" + juce::String (scale) + ".png");
+        test::writeArtefact (full, "full_scale_" + juce::String (scale) + ".png");
+    }
+
+    // Back at scale 1 the layers are rebuilt again, not stretched.
+    expectLooksTheSame (cachedFrame(), fullFrame(), "scale 1 again");
+}
+
+TEST_F (CachedDrawingTest, AProgramChangeRedrawsTheCachedHeader)
+{
+    recorder->paintPending();
+    const auto area = editor->getProgramNameArea();
+    const auto before = recorder->frame.getClippedImage (area).createCopy();
+
+    // From the arrows, and from a host, which the editor notices on its next frame.
+    editor->showNextPreset();
+    recorder->paintPending();
+    EXPECT_FALSE (test::samePixels (before, recorder->frame.getClippedImage (area).createCopy()));
+    expectLooksTheSame (recorder->frame, fullFrame(), "arrow");
+
+    processor.setCurrentProgram (4);
+    editor->timerCallback();
+    EXPECT_TRUE (recorder->dirty.containsRectangle (area));
+    voicePage().tick();   // the compass follows the program's key on the page's own frame
+    recorder->paintPending();
+    expectLooksTheSame (recorder->frame, fullFrame(), "host");
+}
+
+TEST_F (CachedDrawingTest, APageSwitchShowsTheOtherPagesLayer)
+{
+    recorder->paintPending();
+
+    for (int page : { 2, 0, 4, 0 })
+    {
+        editor->setTab (page);
+        recorder->paintPending();
+        expectLooksTheSame (recorder->frame, fullFrame(), "page " + juce::String (page));
+    }
+}
+
+TEST_F (CachedDrawingTest, LiveDisplaysRepaintWhenTheirValuesChange)
+{
+    auto& page = voicePage();
+    recorder->paintPending();
+
+    // Idle: nothing the displays show changes, so they ask for nothing.
+    page.tick();
+    EXPECT_TRUE (recorder->dirty.isEmpty());
+
+    const struct { const char* what; std::function<void()> change; juce::Component* display; } cases[] {
+        { "note",  [this] { processor.engine.currentNote = 62; },            &page.compass },
+        { "held",  [this] { processor.engine.heldNotes[1] = 1u << (60 - 32); }, &page.pianoStrip },
+        { "vowel", [this] { processor.engine.vowelWeights[2] = 0.8f; },     &page.vowelPad },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.change();
+        page.tick();
+        EXPECT_TRUE (recorder->dirty.containsRectangle (c.display->getBounds() + page.getPosition())) << c.what;
+        recorder->paintPending();
+        expectLooksTheSame (recorder->frame, fullFrame(), c.what);
+    }
+}
+
+TEST_F (CachedDrawingTest, TheDragChipFollowsItsTakeFile)
+{
+    auto& page = voicePage();
+    const juce::TemporaryFile take (".mid");
+    ASSERT_TRUE (take.getFile().replaceWithText ("MThd"));
+    recorder->paintPending();
+
+    const auto chip = page.dragChip.getBounds() + page.getPosition();
+    auto tenTicks = [&page] { for (int i = 0; i < 10; ++i) page.tick(); };
+
+    page.dragChip.path = take.getFile().getFullPathName();   // as if saved, with no repaint asked
+    tenTicks();
+    EXPECT_TRUE (recorder->dirty.containsRectangle (chip)) << "the take appeared";
+    recorder->paintPending();
+    expectLooksTheSame (recorder->frame, fullFrame(), "take saved");
+
+    take.getFile().deleteFile();
+    tenTicks();
+    EXPECT_TRUE (recorder->dirty.containsRectangle (chip)) << "the take went away";
+    recorder->paintPending();
+    expectLooksTheSame (recorder->frame, fullFrame(), "take deleted");
+}
+
+TEST (BounceScopeRepaints, SilenceAfterSilenceChangesNothing)
+{
+    struct Parent  : public juce::Component
+    {
+        void paint (juce::Graphics&) override {}
+    };
+
+    Parent parent;
+    BounceScope scope;
+    parent.setBounds (0, 0, 300, 100);
+    parent.addAndMakeVisible (scope);
+    scope.setBounds (0, 0, 292, 88);
+    parent.setVisible (true);
+
+    auto* recorder = new FrameRecorder (parent);
+    parent.setCachedComponentImage (recorder);
+    recorder->dirty.clear();
+
+    std::vector<float> silence (2048, 0.0f), tone (2048);
+
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.3f * std::sin (0.05f * (float) i);
+
+    scope.pushSamples (silence.data(), (int) silence.size());
+    EXPECT_TRUE (recorder->dirty.isEmpty()) << "nothing but silence was ever shown";
+
+    scope.pushSamples (tone.data(), (int) tone.size());
+    EXPECT_FALSE (recorder->dirty.isEmpty());
+    recorder->dirty.clear();
+
+    // The tone scrolls out of the picture: every push until then changes it.
+    int pushes = 0;
+
+    for (; pushes < 40; ++pushes)
+    {
+        scope.pushSamples (silence.data(), (int) silence.size());
+
+        if (recorder->dirty.isEmpty())
+            break;
+
+        recorder->dirty.clear();
+    }
+
+    EXPECT_EQ (pushes, (BounceScope::samplesShown + 64 + 2047) / 2048);
+}
+
+} // namespace
+} // namespace skerrow::ui
