@@ -165,7 +165,7 @@ juce::Rectangle<int> SamplerTab::getStatusArea() const noexcept
 
 void SamplerTab::paint (juce::Graphics& g)
 {
-    staticLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintStaticLayer (lg); });
+    staticLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintStaticLayer (lg); }, this);
 
     shownStatus = getShownStatus();
     g.setColour (Palette::lavenderGrey);

@@ -3,7 +3,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/CachedLayer.h"
+#include "editor/LayerCache.h"
 #include "editor/WaveView.h"
 #include "editor/Widgets.h"
 #include "editor/ZoneGrid.h"
@@ -73,7 +73,7 @@ public:
 
     juce::FileChooser* getChooser() const noexcept              { return chooser.get(); }
     juce::AlertWindow* getDialog() const noexcept               { return dialog.getComponent(); }
-    const CachedLayer& getStaticLayer() const noexcept          { return staticLayer; }
+    const LayerCache& getStaticLayer() const noexcept          { return staticLayer; }
 
     static inline const juce::String loadingText { "Loading samples..." };
     static inline const juce::String defaultPackName { "My Skerrow" };
@@ -107,7 +107,7 @@ private:
     juce::Rectangle<int> mapPanel, zonePanel, shapePanel;
     juce::String status;
     juce::String shownStatus;
-    CachedLayer staticLayer;
+    LayerCache staticLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerTab)
 };

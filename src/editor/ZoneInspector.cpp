@@ -226,7 +226,7 @@ void ZoneInspector::paintCaptions (juce::Graphics& g)
 
 void ZoneInspector::paint (juce::Graphics& g)
 {
-    captions.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintCaptions (lg); });
+    captions.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintCaptions (lg); }, this);
 }
 
 } // namespace skerrow::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/CachedLayer.h"
+#include "editor/LayerCache.h"
 #include "engines/SampleZone.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,7 +72,7 @@ private:
     double sampleRate = 44100.0;
     bool decoded = false;
     bool filling = false;
-    CachedLayer captions;
+    LayerCache captions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoneInspector)
 };

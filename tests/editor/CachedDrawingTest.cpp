@@ -248,7 +248,9 @@ TEST_F (CachedDrawingTest, AnimationRepaintsOnlyTheDotsWhereTheBackgroundShows)
 
 TEST_F (CachedDrawingTest, TheGlowDotsMoveBetweenFramesAndTheLightRaysStay)
 {
-    editor->setTab (1);   // an empty page: the whole board shows
+    // With no page over it the whole board shows.
+    editor->setTab (1);
+    editor->getPage (1).setVisible (false);
     const auto first = cachedFrame();
     editor->timerCallback();
     const auto second = cachedFrame();
