@@ -58,23 +58,25 @@ skerrow_add_resource_unit(skerrow_product_resources
         skknob_peri_160.png
         skknob_mint_160.png)
 
-# The text faces that stand in for the Windows system fonts, read from the installed
-# fonts-inter package at build time (never committed).
-find_file(SKERROW_FONT_BLACK Inter-Black.otf
-    PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter NO_DEFAULT_PATH)
-find_file(SKERROW_FONT_BOLD Inter-Bold.otf
-    PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter NO_DEFAULT_PATH)
+# The text faces that stand in for the Windows system fonts elsewhere, read from the
+# installed fonts-inter package at build time (never committed). Windows has the real ones.
+if(NOT WIN32)
+    find_file(SKERROW_FONT_BLACK Inter-Black.otf
+        PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter NO_DEFAULT_PATH)
+    find_file(SKERROW_FONT_BOLD Inter-Bold.otf
+        PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter NO_DEFAULT_PATH)
 
-if(SKERROW_FONT_BLACK AND SKERROW_FONT_BOLD)
-    juce_add_binary_data(skerrow_fonts
-        HEADER_NAME EmbeddedFonts.h
-        NAMESPACE EmbeddedFonts
-        SOURCES "${SKERROW_FONT_BLACK}" "${SKERROW_FONT_BOLD}")
-    set_target_properties(skerrow_fonts PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_link_libraries(SkerrowMIDI PRIVATE skerrow_fonts)
-    target_compile_definitions(SkerrowMIDI PRIVATE SKERROW_EMBEDDED_FONTS=1)
-else()
-    message(WARNING "fonts-inter is not installed: text falls back to the system's sans-serif face")
+    if(SKERROW_FONT_BLACK AND SKERROW_FONT_BOLD)
+        juce_add_binary_data(skerrow_fonts
+            HEADER_NAME EmbeddedFonts.h
+            NAMESPACE EmbeddedFonts
+            SOURCES "${SKERROW_FONT_BLACK}" "${SKERROW_FONT_BOLD}")
+        set_target_properties(skerrow_fonts PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        target_link_libraries(SkerrowMIDI PRIVATE skerrow_fonts)
+        target_compile_definitions(SkerrowMIDI PRIVATE SKERROW_EMBEDDED_FONTS=1)
+    else()
+        message(WARNING "fonts-inter is not installed: text falls back to the system's sans-serif face")
+    endif()
 endif()
 
 target_link_libraries(SkerrowMIDI PUBLIC skerrow_kit_resources skerrow_product_resources)
@@ -82,6 +84,6 @@ target_link_libraries(SkerrowMIDI PUBLIC skerrow_kit_resources skerrow_product_r
 # Draws the committed artwork under resources/; built only on request:
 #   cmake --build build --target skerrow_artgen && build/tools/artgen/skerrow_artgen_artefacts/Release/skerrow_artgen resources
 option(SKERROW_ARTGEN "Offer the artwork generator target" ON)
-if(SKERROW_ARTGEN)
+if(SKERROW_ARTGEN AND NOT WIN32)
     add_subdirectory(tools/artgen)
 endif()

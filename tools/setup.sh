@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Skerrow MIDI and builds it.
 #   tools/setup.sh run    install, build and start the standalone app
-#   tools/setup.sh test   install, build and run every test (optimised, then sanitised)
+#   tools/setup.sh test   install, build and run every test (optimised, then sanitised,
+#                         then the Windows build under Wine)
+#   tools/setup.sh windows  install, cross-build the Windows deliverables, test them under Wine
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -16,6 +18,10 @@ packages=(
     libgl-dev libgtk-3-dev fonts-inter
     ardour
     clang libclang-rt-dev
+    # The Windows x64 build: cross compilers, Wine to run its tests, and what
+    # fetching and unpacking Debian's library sources takes.
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 dpkg-dev ninja-build
 )
 
 install_packages()
@@ -34,6 +40,46 @@ install_packages()
 }
 
 jobs="$(nproc)"
+
+# apt-get source needs a deb-src entry for the release the libraries come from.
+ensure_deb_src()
+{
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
+            "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
+            | $sudo tee /etc/apt/sources.list.d/skerrow-deb-src.sources >/dev/null
+    fi
+
+    # The source lists are fetched only by an update after the entry exists.
+    if [ -z "$(apt-cache showsrc libogg 2>/dev/null)" ]; then
+        $sudo apt-get update
+    fi
+}
+
+# The Windows x64 deliverables and test programs, cross-built with MinGW-w64 into
+# build-win (the static libraries once, into build-win/deps), then tested under Wine
+# on a virtual display.
+build_and_test_windows()
+{
+    local dir=build-win
+    local juce_dir
+    juce_dir="$(dirname "$(ls /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake | head -n 1)")"
+
+    ensure_deb_src
+    bash tools/windows-deps.sh "$dir/deps"
+
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MinGW-w64-x86_64.cmake" \
+        -DSKERROW_WINDOWS_PREFIX="$PWD/$dir/deps" \
+        -DJUCE_DIR="$juce_dir"
+    cmake --build "$dir" --parallel "$jobs" \
+        --target SkerrowMIDI_VST3 SkerrowMIDI_Standalone skerrow_tests skerrow_host_test skerrow_app_test
+
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash tools/windows-tests.sh "$dir"
+}
 
 build()
 {
@@ -113,9 +159,14 @@ case "$mode" in
         # The readers of outside input under libFuzzer, about 30 s per target.
         CC=clang CXX=clang++ build_target build-fuzz skerrow_fuzz -DSKERROW_FUZZ=ON
         run_fuzz build-fuzz 30
+        build_and_test_windows
+        ;;
+    windows)
+        install_packages
+        build_and_test_windows
         ;;
     *)
-        echo "usage: tools/setup.sh run|test" >&2
+        echo "usage: tools/setup.sh run|test|windows" >&2
         exit 2
         ;;
 esac

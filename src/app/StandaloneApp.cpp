@@ -33,12 +33,17 @@ StandaloneApp::~StandaloneApp() = default;
 
 bool StandaloneApp::moreThanOneInstanceAllowed()
 {
+   #if JUCE_LINUX
     // Where our own check runs, the framework's must let every start through to initialise.
     return platform::SingleInstance::replacesFrameworkCheck();
+   #else
+    return false;
+   #endif
 }
 
 void StandaloneApp::initialise (const juce::String&)
 {
+   #if JUCE_LINUX
     singleInstance = std::make_unique<platform::SingleInstance> (applicationName,
                                                                  [this] { anotherInstanceStarted ({}); });
 
@@ -49,6 +54,7 @@ void StandaloneApp::initialise (const juce::String&)
     }
 
     quitSignals = std::make_unique<platform::QuitSignals> ([this] { systemRequestedQuit(); });
+   #endif
 
     auto* settings = appProperties.getUserSettings();
     const bool firstRun = ! settings->containsKey ("shouldMuteInput");
@@ -80,10 +86,12 @@ void StandaloneApp::shutdown()
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
 
+   #if JUCE_LINUX
     // Kept until the settings are written, so a late signal cannot cut the save short
     // and a new start cannot read a half-saved file.
     quitSignals = nullptr;
     singleInstance = nullptr;
+   #endif
 }
 
 void StandaloneApp::anotherInstanceStarted (const juce::String&)

@@ -45,8 +45,10 @@ private:
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     juce::StringArray seenMidiInputs, enabledWhenVanished;
 
+   #if JUCE_LINUX
     std::unique_ptr<platform::SingleInstance> singleInstance;
     std::unique_ptr<platform::QuitSignals> quitSignals;
+   #endif
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneApp)
 };

@@ -196,7 +196,9 @@ bool saveMicProfile (const MicProfile& profile, int setupIndex)
 {
     auto file = micProfilesFile();
 
-    if (file == juce::File())
+    // A folder in the file's place is never replaced: not every file system refuses
+    // to swap a file in over a folder, and the folder's contents would be lost.
+    if (file == juce::File() || file.isDirectory())
         return false;
 
     auto root = parseProfileFile();

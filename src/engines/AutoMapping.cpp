@@ -156,8 +156,11 @@ namespace
 int noteFromFileName (const juce::String& fileName)
 {
     // Not through the File constructor: a bare name is no absolute path, and the
-    // constructor would resolve it against the working folder.
-    const auto name = asciiUpperCase (juce::File::createFileWithoutCheckingPath (fileName)
+    // constructor would resolve it against the working folder. The folders go first,
+    // at either separator where the system has two, so no folder name is read.
+    const auto lastSeparator = juce::jmax (fileName.lastIndexOfChar ('/'),
+                                           fileName.lastIndexOfChar (juce::File::getSeparatorChar()));
+    const auto name = asciiUpperCase (juce::File::createFileWithoutCheckingPath (fileName.substring (lastSeparator + 1))
                                           .getFileNameWithoutExtension());
 
     juce::Array<juce::juce_wchar> text;

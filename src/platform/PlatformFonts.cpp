@@ -7,6 +7,18 @@
 namespace skerrow::platform
 {
 
+#if JUCE_WINDOWS
+
+// Windows has both faces; JUCE finds them by name.
+void ensureSystemFonts() {}
+
+bool hasEmbeddedSystemFonts()
+{
+    return false;
+}
+
+#else
+
 namespace
 {
     /** The two faces built into the program. Released with JUCE's other singletons at
@@ -92,5 +104,7 @@ bool hasEmbeddedSystemFonts()
     const auto& faces = EmbeddedFaces::get();
     return faces.black != nullptr && faces.bold != nullptr;
 }
+
+#endif
 
 } // namespace skerrow::platform

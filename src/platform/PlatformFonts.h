@@ -6,8 +6,8 @@ namespace skerrow::platform
 {
 
 /** Makes the two system faces the product's text is written in ("Segoe UI Black", and
-    "Segoe UI" in bold) resolve for every component of the process. Where the system
-    lacks them, the faces built into the program stand in, through the default
+    "Segoe UI" in bold) resolve for every component of the process. Windows has them;
+    elsewhere the faces built into the program stand in, through the default
     look-and-feel's typeface lookup, which is where JUCE resolves every font.
     Cheap to call repeatedly; message thread.
 */

@@ -1,5 +1,7 @@
 #include "QuitSignals.h"
 
+#if JUCE_LINUX
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -83,3 +85,5 @@ void QuitSignals::drainPipe()
 }
 
 } // namespace skerrow::platform
+
+#endif

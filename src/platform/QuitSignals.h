@@ -4,6 +4,10 @@
 
 #include <functional>
 
+// Linux only: on Windows the framework turns the system's close and end-of-session
+// messages into systemRequestedQuit itself.
+#if JUCE_LINUX
+
 namespace skerrow::platform
 {
 
@@ -33,3 +37,5 @@ private:
 };
 
 } // namespace skerrow::platform
+
+#endif

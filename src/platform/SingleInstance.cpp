@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#if JUCE_LINUX
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -178,3 +180,5 @@ void SingleInstance::handleConnections()
 }
 
 } // namespace skerrow::platform
+
+#endif

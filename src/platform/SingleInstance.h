@@ -4,6 +4,10 @@
 
 #include <functional>
 
+// Linux only: on Windows the framework's own single-instance check hands a second
+// start over to the first.
+#if JUCE_LINUX
+
 namespace skerrow::platform
 {
 
@@ -56,3 +60,5 @@ private:
 };
 
 } // namespace skerrow::platform
+
+#endif

@@ -5,7 +5,10 @@
 #include "platform/PlatformFolders.h"
 
 #include <csignal>
-#include <sys/resource.h>
+
+#if JUCE_LINUX
+ #include <sys/resource.h>
+#endif
 
 namespace skerrow
 {
@@ -134,6 +137,9 @@ TEST_F (TakeFileTest, PlainFileWhereTheFolderShouldBe)
 
 TEST_F (TakeFileTest, AShortWriteIsAFailureAndLeavesNoFile)
 {
+   #if ! JUCE_LINUX
+    GTEST_SKIP() << "the short write is made with a file-size limit, which only Linux has";
+   #else
     // Let the file system refuse everything past 64 bytes.
     rlimit old {};
     ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &old), 0);
@@ -150,6 +156,7 @@ TEST_F (TakeFileTest, AShortWriteIsAFailureAndLeavesNoFile)
     EXPECT_EQ (r.status, "Couldn't save to Music/Skerrow MIDI.");
     EXPECT_EQ (r.file, juce::File());
     EXPECT_TRUE (savedFiles().isEmpty());
+   #endif
 }
 
 } // namespace

@@ -96,9 +96,15 @@ Difference compare (const juce::Image& a, const juce::Image& b)
 }
 
 // Compositing a cached layer rounds differently from drawing straight onto the
-// picture: at most 5 steps of 255 (a translucent dot over a transparent layer), on
-// under one pixel in a thousand. A scale that puts components between device pixels
-// rounds a little more often.
+// picture: at most 5 steps of 255 (a translucent dot over a transparent layer, or the
+// odd glyph edge of the Windows faces), on under one pixel in a thousand. A scale that
+// puts components between device pixels rounds a little more often.
+#if JUCE_WINDOWS
+constexpr int glyphRoundingSteps = 4;
+#else
+constexpr int glyphRoundingSteps = 3;
+#endif
+
 void expectLooksTheSame (const juce::Image& cached, const juce::Image& full, const juce::String& what,
                          int largestStep = 5, int pixelsPerDifference = 1000)
 {
@@ -315,7 +321,7 @@ TEST_F (CachedDrawingTest, AScaleChangeRebuildsTheLayersAtTheNewScale)
         ASSERT_EQ (cached.getWidth(), juce::roundToInt (1000 * scale));
         const auto full = fullFrame (scale);
         const bool betweenPixels = scale != std::round (scale);
-        expectLooksTheSame (cached, full, "scale " + juce::String (scale), betweenPixels ? 4 : 3, betweenPixels ? 500 : 1000);
+        expectLooksTheSame (cached, full, "scale " + juce::String (scale), betweenPixels ? 4 : glyphRoundingSteps, betweenPixels ? 500 : 1000);
         test::writeArtefact (cached, "cached_scale_" + juce::String (scale) + ".png");
         test::writeArtefact (full, "full_scale_" + juce::String (scale) + ".png");
     }

@@ -346,6 +346,17 @@ TEST_F (EditorOnScreenTest, FocusRingFollowsFocusWithoutATimerTick)
     auto& sampler = *editor->getTabButton (1);
     auto& fx = *editor->getTabButton (2);
 
+   #if JUCE_WINDOWS
+    // JUCE's Windows windows paint what repaint() asks for on the display's vertical
+    // blank; a display that reports none (Wine on a virtual X server) never paints it.
+    editor->repaint();
+
+    if (! test::runMessagesUntil ([&] { return ! probe.clips.empty(); }, 1000))
+        GTEST_SKIP() << "this display reports no vertical blank, so no repaint ever reaches the screen";
+
+    probe.clips.clear();
+   #endif
+
     ASSERT_TRUE (focus (sampler));
     EXPECT_TRUE (test::runMessagesUntil ([&] { return probe.painted (ringPoint (sampler)); }, 1000))
         << "the new ring was not painted";

@@ -4,7 +4,10 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
-#include <dlfcn.h>
+
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
 
 namespace juce
 {
@@ -50,9 +53,11 @@ inline void runMessagesFor (int milliseconds)
 /** JUCE installs its forgiving X error handler only in standalone applications; in
     the test program Xlib's default handler would end the process on the harmless
     errors a desktop without a window manager reports. Call before adding a window.
+    Nothing to do on Windows.
 */
 inline void tolerateXErrors()
 {
+   #if JUCE_LINUX
     using Handler = int (*) (void*, void*);
     using SetHandler = Handler (*) (Handler);
 
@@ -66,6 +71,7 @@ inline void tolerateXErrors()
     }();
 
     juce::ignoreUnused (installed);
+   #endif
 }
 
 /** Counts the change gestures and value changes of one parameter. */

@@ -134,7 +134,7 @@ TEST (SampleZone, PackFilesAreRelativeToTheBaseFolder)
     EXPECT_EQ (v["file"].toString(), "samples/ah.wav");
     EXPECT_EQ (zoneFromVar (v, pack), inside);
 
-    const Zone outside = oddZone ("/srv/other/oh.wav");
+    const Zone outside = oddZone (juce::File ("/srv/other/oh.wav").getFullPathName());   // absolute here
     EXPECT_EQ (zoneToVar (outside, pack)["file"].toString(), outside.file);
     EXPECT_EQ (zoneFromVar (zoneToVar (outside, pack), pack), outside);
 }

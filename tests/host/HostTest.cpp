@@ -20,12 +20,23 @@ juce::File bundle()
     return juce::File (modulePath).getParentDirectory().getParentDirectory().getParentDirectory();
 }
 
+/** What a host hands to the VST3 format: JUCE's Windows host loads the module inside the
+    bundle, the others the bundle folder. */
+juce::String pluginFileToLoad()
+{
+   #if JUCE_WINDOWS
+    return juce::File (modulePath).getFullPathName();
+   #else
+    return bundle().getFullPathName();
+   #endif
+}
+
 struct HostedPlugin
 {
     HostedPlugin()
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle().getFullPathName());
+        format.findAllTypesForFile (found, pluginFileToLoad());
 
         if (found.isEmpty())
             return;
@@ -171,7 +182,7 @@ std::unique_ptr<juce::AudioPluginInstance> freshInstance()
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle().getFullPathName());
+    format.findAllTypesForFile (found, pluginFileToLoad());
 
     if (found.isEmpty())
         return {};

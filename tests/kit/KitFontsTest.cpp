@@ -40,6 +40,10 @@ TEST_F (KitFonts, MeasureTheCaption)
 
 TEST_F (KitFonts, ResolveToTheBuiltInHeavyFaces)
 {
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows has the real faces; the built-in ones stand in elsewhere";
+   #endif
+
     ASSERT_TRUE (skerrow::platform::hasEmbeddedSystemFonts());
 
     const auto black = morvel::blackFont (20.0f).getTypefacePtr();
@@ -56,6 +60,12 @@ TEST_F (KitFonts, ResolveToTheBuiltInHeavyFaces)
 
 TEST_F (KitFonts, DrawHeavierStrokesThanTheRegularFace)
 {
+   #if JUCE_WINDOWS
+    // Wine, for one, has neither face and draws a regular one in their place.
+    if (! juce::Font::findAllTypefaceNames().contains ("Segoe UI Black"))
+        GTEST_SKIP() << "this Windows has no \"Segoe UI Black\"";
+   #endif
+
     const auto regular = strokeDensity (juce::Font (20.0f));
     const auto black = strokeDensity (morvel::blackFont (20.0f));
     const auto bold = strokeDensity (morvel::boldFont (20.0f));

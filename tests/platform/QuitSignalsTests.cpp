@@ -3,6 +3,8 @@
 #include "platform/QuitSignals.h"
 #include "support/MessageLoopPump.h"
 
+#if JUCE_LINUX
+
 #include <csignal>
 
 namespace
@@ -72,3 +74,12 @@ TEST (QuitSignals, RemovingItRestoresThePreviousHandler)
 }
 
 } // namespace
+
+#else
+
+TEST (QuitSignals, IsALinuxStandIn)
+{
+    GTEST_SKIP() << "Linux only: the framework turns close requests into systemRequestedQuit on Windows";
+}
+
+#endif

@@ -3,6 +3,8 @@
 #include "platform/SingleInstance.h"
 #include "support/MessageLoopPump.h"
 
+#if JUCE_LINUX
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,3 +109,12 @@ TEST (SingleInstance, AKilledOwnerLeavesNoLock)
 }
 
 } // namespace
+
+#else
+
+TEST (SingleInstance, IsALinuxStandIn)
+{
+    GTEST_SKIP() << "Linux only: the framework's own single-instance check does this on Windows";
+}
+
+#endif

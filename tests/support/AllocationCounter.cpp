@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <new>
 
-// The sanitisers own operator new and malloc; the counting tests only make
-// their claim in the plain optimised build.
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+// The sanitisers own operator new and malloc, and the Windows C runtime's malloc
+// cannot be replaced in a program; the counting tests only make their claim in the
+// plain optimised build on glibc.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__) || ! defined (__GLIBC__)
  #define SKERROW_COUNT_ALLOCATIONS 0
 #else
  #define SKERROW_COUNT_ALLOCATIONS 1
