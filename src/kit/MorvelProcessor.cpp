@@ -22,7 +22,7 @@ namespace
             const juce::NormalisableRange<float> range (spec.minValue, maxValue > spec.minValue ? maxValue : spec.minValue + 1.0f,
                                                         spec.isStepped() ? 1.0f : 0.0f);
 
-            // Each conversion holds its own copy of the spec.
+            // Each conversion holds its own copy of the ParamSpec.
             const auto attributes = juce::AudioParameterFloatAttributes()
                                         .withStringFromValueFunction ([spec] (float v, int) { return spec.valueToText (v); })
                                         .withValueFromStringFunction ([spec] (const juce::String& t) { return spec.textToValue (t); });

@@ -149,7 +149,7 @@ float ParamSpec::textToValue (const juce::String& text) const
     if (end > 0 && text.substring (end).trimStart().startsWithIgnoreCase ("k"))
         value *= 1000.0;
 
-    // A number too large for a float is no value the spec can hold.
+    // A number too large for a float is no value a ParamSpec can hold.
     if (! std::isfinite (value) || std::abs (value) > 3.0e38)
         return defaultValue;
 

@@ -23,7 +23,7 @@ struct ParamSpec
     int decimals = 1;                 ///< decimals of the value text for units other than "Hz" and ":1"
 
     /** The value's text: a choice name, a frequency in Hz or kHz, a ratio, or the
-        value with the spec's decimals and unit.
+        value with the ParamSpec's decimals and unit.
     */
     juce::String valueToText (float value) const;
 
@@ -36,7 +36,7 @@ struct ParamSpec
     /** True for specs with choices. */
     bool isStepped() const noexcept         { return ! choices.isEmpty(); }
 
-    /** Limits a value to the spec's range (non-finite values give the minimum). */
+    /** Limits a value to the ParamSpec's range (non-finite values give the minimum). */
     float limit (float value) const noexcept;
 };
 
