@@ -84,7 +84,9 @@ void playNoteAndRequireFinite (Processor& p, juce::AudioBuffer<float>& block, co
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // Kept for the whole run: the targets' instruments need the message manager.
-    new juce::ScopedJuceInitialiser_GUI();
+    // Held by a static so the leak check at exit sees it as still reachable.
+    static auto* juceKeptAlive = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceKeptAlive);
 
     const auto folder = juce::SystemStats::getEnvironmentVariable ("SKERROW_FUZZ_SEEDS", {});
 
