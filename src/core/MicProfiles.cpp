@@ -192,6 +192,21 @@ MicProfile micProfileFromJson (const juce::var& root, int setupIndex)
     return profile;
 }
 
+juce::var micProfileToJson (const MicProfile& profile)
+{
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("gate", (double) profile.gate);
+    entry->setProperty ("hp", (double) profile.hp);
+    entry->setProperty ("input", (int) profile.input);
+    entry->setProperty ("f1", makeFloatArray (profile.calibration.f1.data(), 5));
+    entry->setProperty ("f2", makeFloatArray (profile.calibration.f2.data(), 5));
+    entry->setProperty ("low", makeFloatArray (profile.calibration.low.data(), 3));
+    entry->setProperty ("high", makeFloatArray (profile.calibration.high.data(), 3));
+    entry->setProperty ("calibrated", profile.calibrated);
+    entry->setProperty ("when", profile.when);
+    return juce::var (entry);
+}
+
 bool saveMicProfile (const MicProfile& profile, int setupIndex)
 {
     auto file = micProfilesFile();
@@ -207,18 +222,7 @@ bool saveMicProfile (const MicProfile& profile, int setupIndex)
     if (root.getDynamicObject() == nullptr)
         root = juce::var (new juce::DynamicObject());
 
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("gate", (double) profile.gate);
-    entry->setProperty ("hp", (double) profile.hp);
-    entry->setProperty ("input", (int) profile.input);
-    entry->setProperty ("f1", makeFloatArray (profile.calibration.f1.data(), 5));
-    entry->setProperty ("f2", makeFloatArray (profile.calibration.f2.data(), 5));
-    entry->setProperty ("low", makeFloatArray (profile.calibration.low.data(), 3));
-    entry->setProperty ("high", makeFloatArray (profile.calibration.high.data(), 3));
-    entry->setProperty ("calibrated", profile.calibrated);
-    entry->setProperty ("when", profile.when);
-
-    root.getDynamicObject()->setProperty (juce::String (setupIndex), juce::var (entry));
+    root.getDynamicObject()->setProperty (juce::String (setupIndex), micProfileToJson (profile));
     return file.replaceWithText (juce::JSON::toString (root), false, false, "\r\n");
 }
 

@@ -67,6 +67,9 @@ MicProfile builtInMicProfile (int setupIndex);
 */
 MicProfile micProfileFromJson (const juce::var& root, int setupIndex);
 
+/** One setup's entry of the profile file, as micProfileFromJson reads it back. */
+juce::var micProfileToJson (const MicProfile& profile);
+
 /** The product's folder in the user's application data (created when missing),
     or an invalid File when the application data folder cannot be found.
 */

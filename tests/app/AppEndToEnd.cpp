@@ -7,7 +7,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "core/Processor.h"
+#include "AppTestSupport.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -23,6 +23,8 @@ extern char** environ;
 
 namespace
 {
+
+using namespace skerrow::apptest;
 
 juce::String appPath;
 
@@ -42,14 +44,6 @@ struct FreshHome
 
     juce::TemporaryFile folder;
 };
-
-std::unique_ptr<juce::PropertiesFile> openSettings (const juce::File& file)
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    return std::make_unique<juce::PropertiesFile> (file, options);
-}
 
 //==============================================================================
 /** The program, started with its home pointed at a FreshHome and stderr kept in a file. */
@@ -266,38 +260,6 @@ private:
 };
 
 //==============================================================================
-void setGate (skerrow::Processor& p, float decibels)
-{
-    auto* gate = p.parameters.getParameter ("gate");
-    ASSERT_NE (gate, nullptr);
-    gate->setValueNotifyingHost (gate->convertTo0to1 (decibels));
-}
-
-/** The gate a fresh Processor shows after loading a saved "filterState", or nothing
-    when the text does not decode.
-*/
-std::optional<float> gateAfterLoading (const juce::String& filterState, float gateBefore)
-{
-    juce::MemoryBlock data;
-
-    if (! data.fromBase64Encoding (filterState) || data.getSize() == 0)
-        return {};
-
-    skerrow::Processor probe;
-    setGate (probe, gateBefore);
-    probe.setStateInformation (data.getData(), (int) data.getSize());
-    return probe.rawValue ("gate");
-}
-
-juce::String filterStateWithGate (float decibels)
-{
-    skerrow::Processor source;
-    setGate (source, decibels);
-    juce::MemoryBlock data;
-    source.getStateInformation (data);
-    return data.toBase64Encoding();
-}
-
 bool exitedCleanly (const std::optional<int>& status)
 {
     return status.has_value() && WIFEXITED (*status) && WEXITSTATUS (*status) == 0;
@@ -411,18 +373,5 @@ TEST (App, ASecondStartRaisesTheFirstAndQuits)
 
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
-
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s <path of the standalone program>\n", argv[0]);
-        return 2;
-    }
-
-    appPath = juce::File (juce::String (argv[1])).getFullPathName();
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    const int result = RUN_ALL_TESTS();
-    juce::DeletedAtShutdown::deleteAll();
-    return result;
+    return skerrow::apptest::runTests (argc, argv, appPath);
 }

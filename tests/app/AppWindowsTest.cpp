@@ -7,7 +7,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "core/Processor.h"
+#include "AppTestSupport.h"
 
 #ifndef NOMINMAX
  #define NOMINMAX
@@ -19,6 +19,8 @@
 
 namespace
 {
+
+using namespace skerrow::apptest;
 
 juce::String appPath;
 
@@ -60,10 +62,7 @@ struct FreshSettings
 
 std::unique_ptr<juce::PropertiesFile> openSettings()
 {
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1;
-    return std::make_unique<juce::PropertiesFile> (settingsFile(), options);
+    return skerrow::apptest::openSettings (settingsFile());
 }
 
 //==============================================================================
@@ -154,35 +153,6 @@ private:
     PROCESS_INFORMATION info {};
     bool started = false;
 };
-
-void setGate (skerrow::Processor& p, float decibels)
-{
-    auto* gate = p.parameters.getParameter ("gate");
-    ASSERT_NE (gate, nullptr);
-    gate->setValueNotifyingHost (gate->convertTo0to1 (decibels));
-}
-
-std::optional<float> gateAfterLoading (const juce::String& filterState, float gateBefore)
-{
-    juce::MemoryBlock data;
-
-    if (! data.fromBase64Encoding (filterState) || data.getSize() == 0)
-        return {};
-
-    skerrow::Processor probe;
-    setGate (probe, gateBefore);
-    probe.setStateInformation (data.getData(), (int) data.getSize());
-    return probe.rawValue ("gate");
-}
-
-juce::String filterStateWithGate (float decibels)
-{
-    skerrow::Processor source;
-    setGate (source, decibels);
-    juce::MemoryBlock data;
-    source.getStateInformation (data);
-    return data.toBase64Encoding();
-}
 
 /** A plain window of the test's own, to hold the foreground while the program is not
     supposed to have it. */
@@ -317,18 +287,5 @@ TEST (App, ASecondStartHandsOverToTheFirstAndQuits)
 
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
-
-    if (argc < 2)
-    {
-        std::fprintf (stderr, "usage: %s <path of the standalone program>\n", argv[0]);
-        return 2;
-    }
-
-    appPath = juce::File (juce::String (argv[1])).getFullPathName();
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    const int result = RUN_ALL_TESTS();
-    juce::DeletedAtShutdown::deleteAll();
-    return result;
+    return skerrow::apptest::runTests (argc, argv, appPath);
 }

@@ -2,11 +2,13 @@
 
 #include "engines/SoundMaker.h"
 #include "engines/TapeColour.h"
+#include "support/BufferCompare.h"
 
 #include <cmath>
 #include <functional>
 
 using namespace skerrow;
+using skerrow::test::identical;
 
 namespace
 {
@@ -23,18 +25,6 @@ SoundMakerParams params (int kind, double pitch = 440.0, double length = 0.5, fl
     p.bright = bright;
     p.seed = seed;
     return p;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
 }
 
 /** The fades and the normalisation written out from their definition, on a raw render. */

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "engines/StationAudio.h"
+#include "support/BufferCompare.h"
 
 using namespace skerrow;
+using skerrow::test::identical;
 
 namespace
 {
@@ -57,18 +57,6 @@ struct RecordedStation
     StationAudio station;
     juce::AudioBuffer<float> input;
 };
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
 
 } // namespace
 

@@ -8,15 +8,6 @@
 namespace skerrow::fuzz
 {
 
-namespace
-{
-    Processor& instrument()
-    {
-        static Processor* p = new Processor();
-        return *p;
-    }
-}
-
 std::vector<juce::MemoryBlock> seeds()
 {
     std::vector<juce::MemoryBlock> out;

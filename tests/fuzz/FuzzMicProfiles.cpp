@@ -18,18 +18,10 @@ std::vector<juce::MemoryBlock> seeds()
 
     for (int i = 0; i < numMicSetups; ++i)
     {
-        const auto profile = builtInMicProfile (i);
-        auto* entry = new juce::DynamicObject();
-        entry->setProperty ("gate", (double) profile.gate);
-        entry->setProperty ("hp", (double) profile.hp);
-        entry->setProperty ("input", (int) profile.input);
-        entry->setProperty ("f1", makeFloatArray (profile.calibration.f1.data(), 5));
-        entry->setProperty ("f2", makeFloatArray (profile.calibration.f2.data(), 5));
-        entry->setProperty ("low", makeFloatArray (profile.calibration.low.data(), 3));
-        entry->setProperty ("high", makeFloatArray (profile.calibration.high.data(), 3));
-        entry->setProperty ("calibrated", i == 3);
-        entry->setProperty ("when", "20260101T120000");
-        root->setProperty (juce::String (i), juce::var (entry));
+        auto profile = builtInMicProfile (i);
+        profile.calibrated = (i == 3);
+        profile.when = "20260101T120000";
+        root->setProperty (juce::String (i), micProfileToJson (profile));
     }
 
     std::vector<juce::MemoryBlock> out;

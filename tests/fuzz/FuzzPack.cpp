@@ -57,29 +57,6 @@ namespace
         return *p;
     }
 
-    Processor& instrument()
-    {
-        static Processor* p = []
-        {
-            auto* made = new Processor();
-            made->prepareToPlay (48000.0, 256);
-            return made;
-        }();
-
-        return *p;
-    }
-
-    void settle (Processor& p)
-    {
-        for (int i = 0; i < 2000 && p.pendingMapJobs.load() > 0; ++i)
-        {
-            runPendingMessages();
-            juce::Thread::sleep (1);
-        }
-
-        runPendingMessages();
-    }
-
     juce::MemoryBlock input (const juce::String& json, const juce::MemoryBlock& sample = {})
     {
         juce::MemoryBlock b (json.toRawUTF8(), json.getNumBytesAsUTF8());
@@ -144,9 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             require (platform::realPathOf (juce::File (zone.file)).isAChildOf (realFolder), "every zone lies inside the pack");
     }
 
-    for (auto* param : p.getParameters())
-        require (std::isfinite (param->getValue()) && param->getValue() >= 0.0f && param->getValue() <= 1.0f,
-                 "every parameter holds a normalised value");
+    requireNormalisedParameters (p);
 
     require (p.getBoard().isValid() && p.getBoard().getNumChildren() > 0, "the BOARD is never empty");
 
@@ -154,13 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    p.processBlock (buffer, midi);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 256; ++i)
-            require (std::isfinite (buffer.getSample (c, i)), "the output is finite after an import");
+    playNoteAndRequireFinite (p, buffer, "the output is finite after an import");
 
     // What was opened exports and opens again with the same zones.
     if (status.isEmpty())

@@ -36,25 +36,6 @@ namespace
 
         return *manager;
     }
-
-    Processor& instrument()
-    {
-        static Processor* p = []
-        {
-            auto* made = new Processor();
-            made->prepareToPlay (48000.0, 256);
-            return made;
-        }();
-
-        return *p;
-    }
-
-    juce::MemoryBlock withMode (juce::uint8 mode, const void* data, size_t size)
-    {
-        juce::MemoryBlock b (&mode, 1);
-        b.append (data, size);
-        return b;
-    }
 }
 
 std::vector<juce::MemoryBlock> seeds()
@@ -151,12 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                  "no negative positions");
     }
 
-    for (int i = 0; i < 2000 && p.pendingMapJobs.load() > 0; ++i)
-    {
-        runPendingMessages();
-        juce::Thread::sleep (1);
-    }
-
-    runPendingMessages();
+    settle (p);
     return 0;
 }

@@ -24,13 +24,6 @@ namespace
         return out.getMemoryBlock();
     }
 
-    juce::MemoryBlock withMode (juce::uint8 mode, const void* data, size_t size)
-    {
-        juce::MemoryBlock b (&mode, 1);
-        b.append (data, size);
-        return b;
-    }
-
     juce::MemoryBlock asText (const juce::String& s)
     {
         return withMode (1, s.toRawUTF8(), s.getNumBytesAsUTF8());
@@ -41,19 +34,6 @@ namespace
         juce::MemoryBlock b;
         p.getStateInformation (b);
         return b;
-    }
-
-    Processor& instrument()
-    {
-        // One instrument for the whole run, as a host keeps one: each input loads on top of the last.
-        static Processor* p = []
-        {
-            auto* made = new Processor();
-            made->prepareToPlay (48000.0, 256);
-            return made;
-        }();
-
-        return *p;
     }
 }
 
@@ -119,17 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         for (int i = 0; i < 256; ++i)
             buffer.setSample (c, i, 0.1f * (noise.nextFloat() - 0.5f));
 
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    p.processBlock (buffer, midi);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 256; ++i)
-            require (std::isfinite (buffer.getSample (c, i)), "the output is finite after a load");
-
-    for (auto* param : p.getParameters())
-        require (std::isfinite (param->getValue()) && param->getValue() >= 0.0f && param->getValue() <= 1.0f,
-                 "every parameter holds a normalised value");
+    playNoteAndRequireFinite (p, buffer, "the output is finite after a load");
+    requireNormalisedParameters (p);
 
     // Save, load, save: the state must come back as it was written.
     const auto first = stateOf (p);

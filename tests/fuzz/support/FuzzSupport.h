@@ -1,10 +1,16 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace skerrow
+{
+class Processor;
+}
 
 namespace skerrow::fuzz
 {
@@ -22,5 +28,24 @@ void require (bool condition, const char* what);
 
 /** Runs every message waiting on the message thread (this thread). */
 void runPendingMessages();
+
+/** One instrument prepared at 48 kHz / 256 samples for the whole run, as a host
+    keeps one: each input loads on top of the last.
+*/
+Processor& instrument();
+
+/** Waits for the instrument's sample-map jobs, then runs what they posted. */
+void settle (Processor&);
+
+/** A mode byte that chooses how a target reads the rest, followed by the data. */
+juce::MemoryBlock withMode (juce::uint8 mode, const void* data, size_t size);
+
+/** Every parameter of the instrument holds a finite value within 0..1. */
+void requireNormalisedParameters (Processor&);
+
+/** Plays middle C through the instrument on the given stereo block of 256
+    samples and requires every output sample to be finite.
+*/
+void playNoteAndRequireFinite (Processor&, juce::AudioBuffer<float>& block, const char* what);
 
 } // namespace skerrow::fuzz
