@@ -47,8 +47,13 @@ struct DialogStandIn
 
 int wavLength (const juce::File& file)
 {
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return -1;
+
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     return reader != nullptr ? (int) reader->lengthInSamples : -1;
 }
 
@@ -92,7 +97,8 @@ protected:
 
     Processor processor;
     juce::OwnedArray<DeckView> views;
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("skerrow-deck-test") };
+    // Each test runs in a process of its own, side by side: a folder of its own too.
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("skerrow-deck-test-" + juce::Uuid().toString()) };
 };
 
 TEST (DeckTime, MinutesAndSecondsWithOneDecimal)

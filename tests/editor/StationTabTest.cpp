@@ -123,7 +123,8 @@ protected:
 
     Processor processor;
     std::unique_ptr<StationTab> page = std::make_unique<StationTab> (processor);
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("skerrow-station-test") };
+    // Each test runs in a process of its own, side by side: a folder of its own too.
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("skerrow-station-test-" + juce::Uuid().toString()) };
 };
 
 //==============================================================================
