@@ -1,18 +1,44 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/InstrumentPack.h"
 #include "support/MessageLoopPump.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestWavFiles.h"
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 using namespace skerrow;
 using namespace skerrow::test;
 
 namespace
 {
+
+// FIFOs and symbolic links as a hostile pack holds them. Windows has no FIFOs and
+// no plain symlink call, so those cases run where they can be made.
+constexpr bool canMakeFifosAndLinks = ! JUCE_WINDOWS;
+
+bool makeFifo (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (file);
+    return false;
+   #else
+    return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+   #endif
+}
+
+bool makeLink (const juce::String& target, const juce::File& link)
+{
+   #if JUCE_WINDOWS
+    juce::ignoreUnused (target, link);
+    return false;
+   #else
+    return symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+   #endif
+}
 
 class ProcessorPacks  : public ::testing::Test
 {
@@ -268,10 +294,13 @@ TEST_F (ProcessorPacks, ExportNamesAndRefusals)
     EXPECT_EQ (a.exportPack (folder, "Missing"), "A sample is missing: gone.wav");
     EXPECT_FALSE (folder.getChildFile ("Missing.skerrow/pack.json").exists());
 
-    const auto fifo = folder.getChildFile ("fifo.wav");
-    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    a.setZones ({ zoneFor (fifo, 36) });
-    EXPECT_EQ (a.exportPack (folder, "Piped"), "A sample is missing: fifo.wav");
+    if (canMakeFifosAndLinks)
+    {
+        const auto fifo = folder.getChildFile ("fifo.wav");
+        ASSERT_TRUE (makeFifo (fifo));
+        a.setZones ({ zoneFor (fifo, 36) });
+        EXPECT_EQ (a.exportPack (folder, "Piped"), "A sample is missing: fifo.wav");
+    }
 
     a.setZones ({ zoneFor (wav ("Kick.wav", 1000, 0.5f), 36) });
     folder.getChildFile ("Stuck.skerrow/pack.json").createDirectory();
@@ -344,23 +373,27 @@ TEST_F (ProcessorPacks, HostileZonesAreLeftOut)
 {
     HostilePack h (folder);
     const auto samples = h.pack.getChildFile ("samples");
-    ASSERT_EQ (symlink (h.outside.getFullPathName().toRawUTF8(), samples.getChildFile ("out.wav").getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (symlink ("good.wav", samples.getChildFile ("in.wav").getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (mkfifo (samples.getChildFile ("fifo.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    if (canMakeFifosAndLinks)
+    {
+        ASSERT_TRUE (makeLink (h.outside.getFullPathName(), samples.getChildFile ("out.wav")));
+        ASSERT_TRUE (makeLink ("good.wav", samples.getChildFile ("in.wav")));
+        ASSERT_TRUE (makeFifo (samples.getChildFile ("fifo.wav")));
+    }
+
     samples.getChildFile ("folder.wav").createDirectory();
 
-    struct Case { juce::String file; bool loads; };
+    struct Case { juce::String file; bool loads; bool needsFifoOrLink = false; };
     const Case cases[] {
         { "samples/good.wav", true },
         { "samples\\good.wav", true },                      // a backslash is a separator
         { "samples/./good.wav", true },
-        { "samples/in.wav", true },                         // a link that stays inside
+        { "samples/in.wav", true, true },                   // a link that stays inside
         { "../outside.wav", false },
         { "samples/../../outside.wav", false },
         { h.outside.getFullPathName(), false },             // absolute, outside
         { samples.getChildFile ("good.wav").getFullPathName(), true },
-        { "samples/out.wav", false },                       // a link out of the pack
-        { "samples/fifo.wav", false },
+        { "samples/out.wav", false, true },                 // a link out of the pack
+        { "samples/fifo.wav", false, true },
         { "samples/folder.wav", false },
         { "samples/none.wav", false },
         { "", false },
@@ -369,6 +402,9 @@ TEST_F (ProcessorPacks, HostileZonesAreLeftOut)
 
     for (const auto& c : cases)
     {
+        if (c.needsFifoOrLink && ! canMakeFifosAndLinks)
+            continue;
+
         SCOPED_TRACE (c.file);
         h.writeJson (HostilePack::zone (c.file));
         ASSERT_EQ (b.importPack (h.pack), juce::String());
@@ -393,7 +429,7 @@ TEST_F (ProcessorPacks, HostilePackJsonIsRefusedAndChangesNothing)
     const auto outsideJson = folder.getChildFile ("elsewhere.json");
     outsideJson.replaceWithText ("{\"format\":\"skerrow-pack\",\"name\":\"Linked\",\"zones\":[]}");
 
-    const std::vector<std::pair<const char*, std::function<void()>>> cases {
+    std::vector<std::pair<const char*, std::function<void()>>> cases {
         { "no pack.json", [&] { json.deleteFile(); } },
         { "broken JSON", [&] { json.replaceWithText ("{\"format\":\"skerrow-pack\",\"zones\":[{\"file\":"); } },
         { "bare nan", [&] { json.replaceWithText ("{\"format\":\"skerrow-pack\",\"params\":{\"glide\":nan}}"); } },
@@ -402,9 +438,13 @@ TEST_F (ProcessorPacks, HostilePackJsonIsRefusedAndChangesNothing)
         { "deep nesting", [&] { json.replaceWithText ("{\"format\":\"skerrow-pack\",\"x\":" + juce::String::repeatedString ("[", 100000) + "}"); } },
         { "invalid UTF-8", [&] { const char bad[] { '{', '"', '\xff', '"', '}' }; json.replaceWithData (bad, sizeof (bad)); } },
         { "a folder", [&] { json.createDirectory(); } },
-        { "a FIFO", [&] { ASSERT_EQ (mkfifo (json.getFullPathName().toRawUTF8(), 0600), 0); } },
-        { "a link out", [&] { ASSERT_EQ (symlink (outsideJson.getFullPathName().toRawUTF8(), json.getFullPathName().toRawUTF8()), 0); } },
     };
+
+    if (canMakeFifosAndLinks)
+    {
+        cases.push_back ({ "a FIFO", [&] { ASSERT_TRUE (makeFifo (json)); } });
+        cases.push_back ({ "a link out", [&] { ASSERT_TRUE (makeLink (outsideJson.getFullPathName(), json)); } });
+    }
 
     for (const auto& [name, make] : cases)
     {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <csignal>
+
+#if JUCE_LINUX
+ #include <sys/resource.h>
+#endif
 
 #include "engines/WavFile.h"
 
@@ -31,6 +34,7 @@ juce::AudioBuffer<float> ramp (int channels, int n)
     return b;
 }
 
+#if JUCE_LINUX
 /** Holds the largest file this process may write at a few bytes, so writes fail as on a full disk. */
 struct FileSizeLimit
 {
@@ -52,6 +56,7 @@ struct FileSizeLimit
     rlimit previous {};
     void (*previousHandler) (int) = nullptr;
 };
+#endif
 
 } // namespace
 
@@ -84,6 +89,9 @@ TEST (WavFile, WritesEveryChannelAt24Bits)
 
 TEST (WavFile, AFailedWriteIsReportedAndLeavesTheOldFile)
 {
+   #if ! JUCE_LINUX
+    GTEST_SKIP() << "the failed write is made with a file-size limit, which only Linux has";
+   #else
     TempFolder t;
     const auto file = t.folder.getChildFile ("keep.wav");
     ASSERT_TRUE (file.replaceWithText ("the old take"));
@@ -96,6 +104,7 @@ TEST (WavFile, AFailedWriteIsReportedAndLeavesTheOldFile)
     EXPECT_EQ (file.loadFileAsString(), "the old take");
     EXPECT_EQ (t.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (t.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary file left";
+   #endif
 }
 
 TEST (WavFile, TargetsThatCannotBeWrittenAreReported)
