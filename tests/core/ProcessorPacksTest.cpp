@@ -18,7 +18,11 @@ namespace
 
 // FIFOs and symbolic links as a hostile pack holds them. Windows has no FIFOs and
 // no plain symlink call, so those cases run where they can be made.
-constexpr bool canMakeFifosAndLinks = ! JUCE_WINDOWS;
+#if JUCE_WINDOWS
+constexpr bool canMakeFifosAndLinks = false;
+#else
+constexpr bool canMakeFifosAndLinks = true;
+#endif
 
 bool makeFifo (const juce::File& file)
 {
