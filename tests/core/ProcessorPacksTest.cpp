@@ -16,8 +16,9 @@ using namespace skerrow::test;
 namespace
 {
 
-// FIFOs and symbolic links as a hostile pack holds them. Windows has no FIFOs and
-// no plain symlink call, so those cases run where they can be made.
+// FIFOs, symbolic links and file names such as "CON.wav" as a hostile pack or a
+// foreign disk holds them. Windows can make none of them, so those cases run where
+// they can be made.
 #if JUCE_WINDOWS
 constexpr bool canMakeFifosAndLinks = false;
 #else
@@ -318,23 +319,31 @@ TEST_F (ProcessorPacks, ExportReusesOnlyIdenticalSamplesAndKeepsNamesLegalAndDis
     const auto kick = wav ("a/Kick.wav", 1000, 0.5f);
     const auto sameSize = wav ("b/Kick.wav", 1000, 0.25f);
     const auto lower = wav ("c/kick.wav", 1000, 0.125f);
-    const auto device = wav ("d/CON.wav", 500, 0.5f);
-    const auto odd = wav ("e/bad:na?me .wav", 500, 0.4f);
-    a.setZones ({ zoneFor (kick, 36), zoneFor (sameSize, 37), zoneFor (lower, 38), zoneFor (device, 39), zoneFor (odd, 40) });
+    std::vector<Zone> zones { zoneFor (kick, 36), zoneFor (sameSize, 37), zoneFor (lower, 38) };
+    std::vector<juce::String> expectedNames { "Kick.wav", "Kick (2).wav", "kick (3).wav" };
+
+    // Source files with names Windows refuses exist only on other systems.
+    if (canMakeFifosAndLinks)
+    {
+        zones.push_back (zoneFor (wav ("d/CON.wav", 500, 0.5f), 39));
+        zones.push_back (zoneFor (wav ("e/bad:na?me .wav", 500, 0.4f), 40));
+        expectedNames.insert (expectedNames.end(), { "_CON.wav", "badname .wav" });
+    }
+
+    a.setZones (zones);
 
     ASSERT_EQ (a.exportPack (folder, "Names"), juce::String());
     const auto pack = folder.getChildFile ("Names.skerrow");
     ASSERT_EQ (b.importPack (pack), juce::String());
 
-    EXPECT_EQ (fileNamesOf (b.getZones()),
-               (std::vector<juce::String> { "Kick.wav", "Kick (2).wav", "kick (3).wav", "_CON.wav", "badname .wav" }));
+    EXPECT_EQ (fileNamesOf (b.getZones()), expectedNames);
 
     for (size_t i = 0; i < a.getZones().size(); ++i)
         EXPECT_TRUE (filesHaveSameContent (juce::File (b.getZones()[i].file), juce::File (a.getZones()[i].file))) << i;
 
     // A second export into the same pack copies nothing again.
     ASSERT_EQ (a.exportPack (folder, "Names", true), juce::String());
-    EXPECT_EQ (pack.getChildFile ("samples").getNumberOfChildFiles (juce::File::findFiles), 5);
+    EXPECT_EQ (pack.getChildFile ("samples").getNumberOfChildFiles (juce::File::findFiles), (int) expectedNames.size());
 
     EXPECT_EQ (legalSampleFileName ("lpt1.wav"), "_lpt1.wav");
     EXPECT_EQ (legalSampleFileName ("take..."), "take");
