@@ -1,6 +1,7 @@
 #include "SampleMap.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace skerrow
@@ -35,12 +36,45 @@ namespace
         return fileSize / juce::jmax ((juce::int64) 1, bytesPerFrame (reader));
     }
 
+    /** False for a RIFF WAVE file with a chunk other than the audio that claims more
+        bytes than the file holds. JUCE's WAV reader allocates and walks such a chunk
+        at its claimed length: a cue list of millions of points in a 1 KB file takes it
+        minutes. A short audio chunk is a truncated file, which the reading bounds.
+    */
+    bool wavChunksFitTheFile (const juce::File& file, juce::int64 fileSize)
+    {
+        juce::FileInputStream in (file);
+        char id[4] {};
+
+        if (! in.openedOk() || in.read (id, 4) != 4 || std::memcmp (id, "RIFF", 4) != 0)
+            return true;    // not a RIFF file: its own reader decides
+
+        in.readInt();
+
+        if (in.read (id, 4) != 4 || std::memcmp (id, "WAVE", 4) != 0)
+            return true;
+
+        while (in.getPosition() + 8 <= fileSize)
+        {
+            in.read (id, 4);
+            const auto length = (juce::int64) (juce::uint32) in.readInt();
+            const auto remaining = fileSize - in.getPosition();
+
+            if (length > remaining)
+                return std::memcmp (id, "data", 4) == 0;
+
+            in.setPosition (in.getPosition() + length + (length & 1));
+        }
+
+        return true;
+    }
+
     DecodedSample decode (const juce::File& file, juce::AudioFormatManager& formatManager,
                           const std::function<bool()>& shouldStop)
     {
         const auto fileSize = file.getSize();
 
-        if (fileSize <= 0)
+        if (fileSize <= 0 || ! wavChunksFitTheFile (file, fileSize))
             return {};
 
         std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));

@@ -194,6 +194,38 @@ TEST_F (SampleMapTest, HeadersClaimingAbsurdRatesOrLengthsAreBounded)
     }
 }
 
+// JUCE's reader allocates and walks a chunk at the length its header claims; a cue
+// list claiming 200 MB in a small file would keep the decoder busy for minutes.
+TEST_F (SampleMapTest, AChunkClaimingMoreThanTheFileHoldsIsUnreadable)
+{
+    const auto withChunk = [this] (const char* name, const char* chunkId, juce::uint32 claimed, int actual)
+    {
+        const auto f = folder.getChildFile (name);
+        test::writeRawWav (f, 44100, 1, 2000, 2000);
+
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        juce::MemoryOutputStream out (bytes, true);
+        out.write (chunkId, 4);
+        out.writeInt ((int) claimed);
+
+        for (int i = 0; i < actual; ++i)
+            out.writeByte (0);
+
+        out.flush();
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        return build ({ zoneFor (f.getFullPathName()) })->zones[0].buffer;
+    };
+
+    EXPECT_EQ (withChunk ("cue-lies.wav", "cue ", 0x0b8bcf34u, 28), nullptr);
+    EXPECT_EQ (withChunk ("list-lies.wav", "LIST", 100000u, 10), nullptr);
+
+    // The same chunks at their true lengths leave the audio readable.
+    const auto honest = withChunk ("cue-honest.wav", "cue ", 28u, 28);
+    ASSERT_NE (honest, nullptr);
+    EXPECT_EQ (honest->getNumSamples(), 1000);
+}
+
 TEST_F (SampleMapTest, RelativeAndWindowsPathsAreNeverResolvedAgainstTheWorkingFolder)
 {
     wav ("here.wav", 1, 44100.0, 100);
