@@ -42,13 +42,13 @@ read_one_line_file()
 
         # Options: "[a=b c=d]", which may be spread over several words.
         i=1 opts=""
-        if [[ "${words[1]}" == \[* ]]; then
+        if [[ "${words[1]}" == "["* ]]; then
             option_words=()
             while [ "$i" -lt ${#words[@]} ]; do
                 w="${words[$i]}"
                 i=$((i + 1))
                 option_words+=("$w")
-                [[ "$w" == *\] ]] && break
+                [[ "$w" == *"]" ]] && break
             done
             opts="${option_words[*]}"
             opts="${opts#[}" opts="${opts%]}"
