@@ -41,20 +41,32 @@ install_packages()
 
 jobs="$(nproc)"
 
-# apt-get source needs a deb-src entry for the release the libraries come from.
+# apt-get source needs deb-src entries for the release the libraries come from: the
+# same archives, suites and keys as the machine's own deb entries.
 ensure_deb_src()
 {
-    local sudo=""
+    local sudo="" parts=/etc/apt/sources.list.d work ext changed=0
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" \
-            "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
-            | $sudo tee /etc/apt/sources.list.d/skerrow-deb-src.sources >/dev/null
-    fi
+    work="$(mktemp -d)"
+    bash tools/deb-src-entries.sh /etc/apt "$work"
 
-    # The source lists are fetched only by an update after the entry exists.
-    if [ -z "$(apt-cache showsrc libogg 2>/dev/null)" ]; then
+    for ext in list sources; do
+        local made="$work/skerrow-deb-src.$ext" installed="$parts/skerrow-deb-src.$ext"
+        if [ -f "$made" ]; then
+            if ! cmp -s "$made" "$installed"; then
+                $sudo install -m 644 "$made" "$installed"
+                changed=1
+            fi
+        elif [ -f "$installed" ]; then
+            $sudo rm -f "$installed"
+            changed=1
+        fi
+    done
+    rm -rf "$work"
+
+    # The source lists are fetched only by an update after the entries exist.
+    if [ "$changed" -eq 1 ] || [ -z "$(apt-cache showsrc libogg 2>/dev/null)" ]; then
         $sudo apt-get update
     fi
 }

@@ -3,6 +3,8 @@
 #include "platform/MidiInputScan.h"
 #include "platform/PlatformFolders.h"
 
+#include <cstdio>
+
 namespace skerrow
 {
 
@@ -44,11 +46,14 @@ bool StandaloneApp::moreThanOneInstanceAllowed()
 void StandaloneApp::initialise (const juce::String&)
 {
    #if JUCE_LINUX
-    singleInstance = std::make_unique<platform::SingleInstance> (applicationName,
+    // Copies with settings folders of their own share nothing and may run side by side.
+    const auto settingsFolder = appProperties.getStorageParameters().getDefaultFile().getParentDirectory();
+    singleInstance = std::make_unique<platform::SingleInstance> (applicationName, settingsFolder,
                                                                  [this] { anotherInstanceStarted ({}); });
 
     if (singleInstance->acquire() == platform::SingleInstance::Result::anotherInstanceRunning)
     {
+        std::fprintf (stderr, "%s is already running; its window was brought to the front.\n", applicationName);
         quit();
         return;
     }

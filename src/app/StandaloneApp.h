@@ -13,8 +13,9 @@ namespace skerrow
 {
 
 /** The standalone program: JUCE's standalone plug-in window around one Processor, with
-    one running copy per user, a settings file, automatic enabling of newly seen MIDI
-    inputs, and the plug-in state saved whenever the program is asked to quit.
+    one running copy per user (per user and settings folder on Linux), a settings file,
+    automatic enabling of newly seen MIDI inputs, and the plug-in state saved whenever
+    the program is asked to quit.
 */
 class StandaloneApp  : public juce::JUCEApplication,
                        public juce::Timer

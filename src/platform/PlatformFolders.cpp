@@ -1,6 +1,7 @@
 #include "PlatformFolders.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
@@ -8,6 +9,9 @@
  #endif
  #include <windows.h>
  #include <shlobj.h>
+#else
+ #include <pwd.h>
+ #include <unistd.h>
 #endif
 
 namespace skerrow::platform
@@ -61,33 +65,124 @@ namespace
    #else
     juce::File existingOrInvalid (const juce::File& f)
     {
-        // JUCE falls back to the home folder or "~" text when a location is unknown;
-        // treat anything that is not an absolute existing directory as unavailable.
         if (f == juce::File() || ! f.isDirectory())
             return {};
 
         return f;
     }
 
-    juce::File systemApplicationDataFolder()
+    // An absolute path from the environment; the XDG rules ignore relative ones.
+    juce::File absoluteFromEnvironment (const char* name)
     {
-        // ~/.config may not exist yet on a fresh account; it is ours to create.
-        auto dir = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+        const auto* value = std::getenv (name);
 
-        if (dir != juce::File() && ! dir.isDirectory() && dir.getParentDirectory().isDirectory())
+        if (value == nullptr || ! juce::File::isAbsolutePath (juce::String::fromUTF8 (value)))
+            return {};
+
+        return juce::File (juce::String::fromUTF8 (value));
+    }
+
+    juce::File homeFolder()
+    {
+        const auto fromEnvironment = absoluteFromEnvironment ("HOME");
+
+        if (fromEnvironment != juce::File())
+            return fromEnvironment;
+
+        if (const auto* entry = ::getpwuid (::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+            if (juce::File::isAbsolutePath (juce::String::fromUTF8 (entry->pw_dir)))
+                return juce::File (juce::String::fromUTF8 (entry->pw_dir));
+
+        return {};
+    }
+
+    // $XDG_CONFIG_HOME, else ~/.config (JUCE looks for it in user-dirs.dirs instead).
+    juce::File configHome()
+    {
+        const auto fromEnvironment = absoluteFromEnvironment ("XDG_CONFIG_HOME");
+
+        if (fromEnvironment != juce::File())
+            return fromEnvironment;
+
+        const auto home = homeFolder();
+        return home == juce::File() ? juce::File() : home.getChildFile (".config");
+    }
+
+    /** The folder that user-dirs.dirs names for a key such as XDG_MUSIC_DIR, or an
+        invalid File. The file is shell syntax: the last assignment wins, and a path is
+        either "$HOME/..." or absolute.
+    */
+    juce::File userDirsFolder (const char* key)
+    {
+        const auto config = configHome();
+        const auto home = homeFolder();
+
+        if (config == juce::File())
+            return {};
+
+        juce::StringArray lines;
+        config.getChildFile ("user-dirs.dirs").readLines (lines);
+        juce::File result;
+
+        for (auto& line : lines)
+        {
+            const auto trimmed = line.trim();
+
+            if (! trimmed.startsWith (juce::String (key) + "="))
+                continue;
+
+            auto path = trimmed.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
+
+            if (path == "$HOME" || path.startsWith ("$HOME/"))
+            {
+                if (home == juce::File())
+                    continue;
+
+                path = home.getFullPathName() + path.substring (5);
+            }
+
+            if (juce::File::isAbsolutePath (path))
+                result = juce::File (path);
+        }
+
+        return result;
+    }
+
+    // Our folders may be missing on a fresh account; they are ours to create, but only
+    // inside a home folder that exists.
+    juce::File createdWhenMissing (const juce::File& dir)
+    {
+        const auto home = homeFolder();
+
+        if (dir != juce::File() && ! dir.isDirectory() && home.isDirectory())
             dir.createDirectory();
 
         return existingOrInvalid (dir);
     }
 
+    juce::File systemApplicationDataFolder()
+    {
+        return createdWhenMissing (configHome());
+    }
+
     juce::File systemMusicFolder()
     {
-        return existingOrInvalid (juce::File::getSpecialLocation (juce::File::userMusicDirectory));
+        auto music = userDirsFolder ("XDG_MUSIC_DIR");
+
+        if (music == juce::File() && homeFolder() != juce::File())
+            music = homeFolder().getChildFile ("Music");
+
+        return createdWhenMissing (music);
     }
 
     juce::File systemDocumentsFolder()
     {
-        return existingOrInvalid (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        const auto named = existingOrInvalid (userDirsFolder ("XDG_DOCUMENTS_DIR"));
+
+        if (named != juce::File() || homeFolder() == juce::File())
+            return named;
+
+        return existingOrInvalid (homeFolder().getChildFile ("Documents"));
     }
    #endif
 }

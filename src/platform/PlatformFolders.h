@@ -5,15 +5,21 @@
 namespace skerrow::platform
 {
 
-/** The user's application data folder (CSIDL_APPDATA on Windows, ~/.config here).
-    Returns an invalid File when the folder cannot be determined.
+/** The user's application data folder (CSIDL_APPDATA on Windows; $XDG_CONFIG_HOME,
+    else ~/.config, elsewhere, created when missing). Returns an invalid File when the
+    folder cannot be determined or made.
 */
 juce::File userApplicationDataFolder();
 
-/** The user's music folder (My Music; the XDG music folder here), or an invalid File. */
+/** The user's music folder, or an invalid File. On Windows My Music; elsewhere the
+    music folder that user-dirs.dirs names, else ~/Music, created when missing (a fresh
+    account has none, and the takes and WAV exports go there).
+*/
 juce::File userMusicFolder();
 
-/** The user's documents folder (My Documents; the XDG documents folder here), or an invalid File. */
+/** The user's documents folder (My Documents; the XDG documents folder, else
+    ~/Documents, elsewhere), or an invalid File. Never created.
+*/
 juce::File userDocumentsFolder();
 
 /** The folder name to give juce::PropertiesFile::Options for the application's settings

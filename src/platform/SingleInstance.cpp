@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,19 +20,62 @@ namespace
 
     // An abstract Unix-domain socket: it has no file, so it vanishes with the process
     // that bound it. The user id keeps users apart; peers are checked as well, since
-    // abstract names are visible to every user of the machine.
+    // abstract names are visible to every user of the machine. The settings folder
+    // enters as a hash of its real path, which keeps the name short.
     struct SocketName
     {
         sockaddr_un address {};
         socklen_t length = 0;
     };
 
+    /** The path with its links resolved, as far up as the folders exist (a settings
+        folder is made only by the first save), so that two spellings of one folder meet.
+    */
+    juce::String realPathOf (const juce::File& folder)
+    {
+        juce::String missingPart;
+
+        for (auto f = folder; f != juce::File(); f = f.getParentDirectory())
+        {
+            if (char* real = ::realpath (f.getFullPathName().toRawUTF8(), nullptr))
+            {
+                const auto resolved = juce::String::fromUTF8 (real);
+                std::free (real);
+                return resolved.trimCharactersAtEnd ("/") + missingPart;
+            }
+
+            if (f.isRoot())
+                break;
+
+            missingPart = "/" + f.getFileName() + missingPart;
+        }
+
+        return folder.getFullPathName();
+    }
+
+    // FNV-1a: the same name for the same folder in every build of the program.
+    juce::uint64 stableHash (const juce::String& text)
+    {
+        juce::uint64 hash = 0xcbf29ce484222325ull;
+
+        for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+            hash = (hash ^ (juce::uint8) *p) * 0x100000001b3ull;
+
+        return hash;
+    }
+
+    juce::String scopedNameFor (const juce::String& name, const juce::File& settingsFolder)
+    {
+        return name + ".single-instance." + juce::String ((int) ::getuid())
+                    + "." + juce::String::toHexString ((juce::int64) stableHash (realPathOf (settingsFolder)));
+    }
+
     SocketName socketNameFor (const juce::String& name)
     {
         SocketName result;
         result.address.sun_family = AF_UNIX;
 
-        const auto text = (name + ".single-instance." + juce::String ((int) ::getuid())).toStdString();
+        const auto text = name.toStdString();
         const auto count = std::min (text.size(), sizeof (result.address.sun_path) - 1);
 
         result.address.sun_path[0] = '\0';
@@ -71,8 +115,9 @@ namespace
     }
 }
 
-SingleInstance::SingleInstance (const juce::String& nameToUse, std::function<void()> onRaise)
-    : name (nameToUse), onRaiseRequested (std::move (onRaise))
+SingleInstance::SingleInstance (const juce::String& name, const juce::File& settingsFolder,
+                                std::function<void()> onRaise)
+    : scopedName (scopedNameFor (name, settingsFolder)), onRaiseRequested (std::move (onRaise))
 {
 }
 
@@ -93,7 +138,7 @@ bool SingleInstance::replacesFrameworkCheck() noexcept
 SingleInstance::Result SingleInstance::acquire()
 {
     jassert (listenFd < 0);
-    const auto socketName = socketNameFor (name);
+    const auto socketName = socketNameFor (scopedName);
 
     // An owner that is between bind and listen, or just exiting, refuses connections
     // for a moment; retry for about a second before running without the check.
@@ -136,7 +181,7 @@ SingleInstance::Result SingleInstance::acquire()
 
 bool SingleInstance::askOwnerToRaise (bool& ownerIsSameUser)
 {
-    const auto socketName = socketNameFor (name);
+    const auto socketName = socketNameFor (scopedName);
     const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 
     if (fd < 0)

@@ -11,7 +11,8 @@
 namespace skerrow::platform
 {
 
-/** Keeps the application to one running copy per user.
+/** Keeps the application to one running copy per user and settings folder: copies
+    that share no settings cannot get in each other's way, so they may run side by side.
 
     The first copy to acquire the name owns it and listens for later starts; a later
     copy that finds the name taken asks the owner to bring its window to the front
@@ -27,14 +28,17 @@ public:
     enum class Result
     {
         owner,                   ///< this copy now owns the name
-        anotherInstanceRunning,  ///< another copy of this user owns it and was asked to come to the front
+        anotherInstanceRunning,  ///< another copy of this user with these settings owns it and was asked to come to the front
         unavailable              ///< the check could not be made; run without it
     };
 
     /** @param name              identifies the application (one name per product)
+        @param settingsFolder    the folder of the copy's settings; copies started with
+                                 another one (another HOME or XDG_CONFIG_HOME) do not meet
         @param onRaiseRequested  called on the message thread, once for every later start
     */
-    SingleInstance (const juce::String& name, std::function<void()> onRaiseRequested);
+    SingleInstance (const juce::String& name, const juce::File& settingsFolder,
+                    std::function<void()> onRaiseRequested);
 
     /** Gives the name up. */
     ~SingleInstance();
@@ -52,7 +56,7 @@ private:
     void handleConnections();
     bool askOwnerToRaise (bool& ownerIsSameUser);
 
-    juce::String name;
+    juce::String scopedName;
     std::function<void()> onRaiseRequested;
     int listenFd = -1;
 

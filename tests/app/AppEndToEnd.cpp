@@ -40,7 +40,12 @@ struct FreshHome
 
     juce::File home() const           { return folder.getFile(); }
     juce::File configFolder() const   { return home().getChildFile (".config"); }
-    juce::File settingsFile() const   { return configFolder().getChildFile ("Skerrow MIDI").getChildFile ("Skerrow MIDI.settings"); }
+    juce::File settingsFile() const   { return settingsFileIn (configFolder()); }
+
+    static juce::File settingsFileIn (const juce::File& config)
+    {
+        return config.getChildFile ("Skerrow MIDI").getChildFile ("Skerrow MIDI.settings");
+    }
 
     juce::TemporaryFile folder;
 };
@@ -50,7 +55,8 @@ struct FreshHome
 class RunningApp
 {
 public:
-    RunningApp (const FreshHome& home, const juce::String& logName)
+    /** configFolder: XDG_CONFIG_HOME, the home's own .config when not given. */
+    RunningApp (const FreshHome& home, const juce::String& logName, const juce::File& configFolder = {})
         : log (home.home().getChildFile (logName))
     {
         std::vector<std::string> env;
@@ -64,7 +70,8 @@ public:
         }
 
         env.push_back ("HOME=" + home.home().getFullPathName().toStdString());
-        env.push_back ("XDG_CONFIG_HOME=" + home.configFolder().getFullPathName().toStdString());
+        env.push_back ("XDG_CONFIG_HOME=" + (configFolder != juce::File() ? configFolder : home.configFolder())
+                                                 .getFullPathName().toStdString());
 
         std::vector<char*> envp;
         for (auto& e : env)
@@ -356,6 +363,10 @@ TEST (App, ASecondStartRaisesTheFirstAndQuits)
         RunningApp second (home, "second.log");
         EXPECT_TRUE (exitedCleanly (second.waitForExit (2000))) << second.readLog();
         EXPECT_FALSE (display.hasWindow (second.getPid(), title));
+
+        // One line says why nothing opened.
+        EXPECT_EQ (countOf (second.readLog(), "Skerrow MIDI is already running; its window was brought to the front.\n"), 1)
+            << second.readLog();
     }
 
     const auto end = juce::Time::getMillisecondCounter() + 2000;
@@ -367,6 +378,40 @@ TEST (App, ASecondStartRaisesTheFirstAndQuits)
 
     ASSERT_EQ (::kill (first.getPid(), SIGTERM), 0);
     EXPECT_TRUE (exitedCleanly (first.waitForExit (exitTimeoutMs)));
+}
+
+TEST (App, CopiesWithSettingsFoldersOfTheirOwnRunSideBySide)
+{
+    DesktopProbe display;
+    ASSERT_TRUE (display.isOpen());
+
+    // One home, two settings folders (XDG_CONFIG_HOME), and a second home.
+    FreshHome home, otherHome;
+    const auto otherConfig = home.home().getChildFile ("other-config");
+    RunningApp first (home, "first.log");
+    RunningApp second (home, "second.log", otherConfig);
+    RunningApp third (otherHome, "third.log");
+
+    for (auto* app : { &first, &second, &third })
+        ASSERT_TRUE (display.waitForWindow (app->getPid(), title, windowTimeoutMs)) << app->readLog();
+
+    juce::Thread::sleep (500);
+
+    for (auto* app : { &first, &second, &third })
+    {
+        EXPECT_TRUE (display.hasWindow (app->getPid(), title));
+        EXPECT_FALSE (app->readLog().contains ("already running")) << app->readLog();
+    }
+
+    for (auto* app : { &first, &second, &third })
+    {
+        ASSERT_EQ (::kill (app->getPid(), SIGTERM), 0);
+        EXPECT_TRUE (exitedCleanly (app->waitForExit (exitTimeoutMs))) << app->readLog();
+    }
+
+    // Each kept its settings in its own folder.
+    for (auto& file : { home.settingsFile(), FreshHome::settingsFileIn (otherConfig), otherHome.settingsFile() })
+        EXPECT_TRUE (openSettings (file)->containsKey ("filterState")) << file.getFullPathName();
 }
 
 } // namespace

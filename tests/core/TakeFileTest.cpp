@@ -3,6 +3,7 @@
 #include "core/Exchange.h"
 #include "core/TakeFile.h"
 #include "platform/PlatformFolders.h"
+#include "support/ScopedUserHome.h"
 
 #include <csignal>
 
@@ -122,6 +123,35 @@ TEST_F (TakeFileTest, TwoSavesInOneSecondWriteTwoFiles)
     ASSERT_TRUE (midi.readFrom (in, false));
     EXPECT_EQ (midi.getNumTracks(), 1);
     EXPECT_EQ (a.file.getSize(), b.file.getSize());
+}
+
+TEST_F (TakeFileTest, AFreshHomeGetsItsMusicAndTakeFolders)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "My Music is the shell's; only other systems make the music folder";
+   #else
+    const struct
+    {
+        const char* userDirs;   // or nullptr for a home without the desktop's folder list
+        const char* folder;     // where the takes go, below the home folder
+    } cases[] = {
+        { nullptr, "Music/Skerrow MIDI" },
+        { "XDG_MUSIC_DIR=\"$HOME/Audio/Music\"\n", "Audio/Music/Skerrow MIDI" },
+    };
+
+    for (auto& c : cases)
+    {
+        test::ScopedUserHome user;
+
+        if (c.userDirs != nullptr)
+            test::ScopedUserHome::writeUserDirs (user.home().getChildFile (".config"), c.userDirs);
+
+        const auto r = saveTakeFile (someNotes (2), 0.0, 120.0, 0, when);
+        EXPECT_EQ (r.status, "Saved 2 notes (1 ghost notes removed). Drag it into your DAW.");
+        EXPECT_EQ (r.file, user.home().getChildFile (c.folder).getChildFile ("Take 2026-03-03 21-05-09.mid"));
+        EXPECT_TRUE (r.file.existsAsFile());
+    }
+   #endif
 }
 
 TEST_F (TakeFileTest, PlainFileWhereTheFolderShouldBe)

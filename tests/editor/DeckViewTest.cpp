@@ -7,6 +7,7 @@
 #include "editor/WavSaveDialog.h"
 #include "EditorTestSupport.h"
 #include "platform/PlatformFolders.h"
+#include "support/ScopedUserHome.h"
 
 #include <memory>
 
@@ -263,6 +264,23 @@ TEST_F (DeckViewTest, SaveWavAsksThenRendersWhenTheDialogCloses)
     dialog.answer (chosen);
     EXPECT_EQ (v.getStatus(), "Saved take.wav");
     EXPECT_EQ (wavLength (chosen), 9600);
+}
+
+TEST_F (DeckViewTest, OnAFreshHomeTheSaveDialogStartsInAMusicFolderMadeForIt)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "My Music is the shell's; only other systems make the music folder";
+   #else
+    test::ScopedUserHome user;
+    DialogStandIn dialog;
+    dialog.install (views[1]->saveDialog);
+    fillTake (1, 4800);
+
+    views[1]->saveTapeAsWav();
+    ASSERT_EQ (dialog.opened, 1);
+    EXPECT_EQ (dialog.startFile, user.home().getChildFile ("Music").getChildFile ("Tape Angled.wav"));
+    EXPECT_TRUE (dialog.startFile.getParentDirectory().isDirectory());
+   #endif
 }
 
 TEST_F (DeckViewTest, SaveWavRefusesADeckStartedWhileTheDialogWasOpen)

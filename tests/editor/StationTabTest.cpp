@@ -8,6 +8,7 @@
 #include "EditorTestSupport.h"
 #include "support/ProcessorHarness.h"
 #include "support/Rendering.h"
+#include "support/ScopedUserHome.h"
 
 #include <map>
 #include <memory>
@@ -351,6 +352,25 @@ TEST_F (StationTabTest, SaveWavWritesTheLastMadeSound)
 
     asked.done (folder.getChildFile ("plain.wav"));
     EXPECT_EQ (page->getStatus(), "Saved plain.wav");
+}
+
+TEST_F (StationTabTest, OnAFreshHomeTheSaveDialogStartsInAMusicFolderMadeForIt)
+{
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "My Music is the shell's; only other systems make the music folder";
+   #else
+    test::ScopedUserHome user;
+    juce::File start;
+    page->saveDialog = [&start] (const juce::String&, const juce::File& s, std::function<void (const juce::File&)>)
+    {
+        start = s;
+    };
+
+    page->makeAndPlay();
+    page->saveSoundAsWav();
+    EXPECT_EQ (start, user.home().getChildFile ("Music").getChildFile ("Tone 369Hz.wav"));
+    EXPECT_TRUE (start.getParentDirectory().isDirectory());
+   #endif
 }
 
 //==============================================================================

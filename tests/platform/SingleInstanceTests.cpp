@@ -21,17 +21,20 @@ juce::String uniqueName (const char* test)
     return "skerrow-test-" + juce::String (test) + "-" + juce::String ((int) ::getpid());
 }
 
+// Only a key for the name: never made.
+const juce::File settingsFolder ("/tmp/skerrow-single-instance-test/Skerrow MIDI");
+
 TEST (SingleInstance, ASecondAcquirerRaisesTheOwnerOnce)
 {
     const auto name = uniqueName ("raise");
     int raises = 0;
 
-    SingleInstance owner (name, [&raises] { ++raises; });
+    SingleInstance owner (name, settingsFolder, [&raises] { ++raises; });
     ASSERT_EQ (owner.acquire(), Result::owner);
 
     {
         int secondRaises = 0;
-        SingleInstance second (name, [&secondRaises] { ++secondRaises; });
+        SingleInstance second (name, settingsFolder, [&secondRaises] { ++secondRaises; });
         EXPECT_EQ (second.acquire(), Result::anotherInstanceRunning);
 
         EXPECT_TRUE (skerrow::test::pumpMessagesUntil ([&raises] { return raises > 0; }, 3000));
@@ -41,7 +44,7 @@ TEST (SingleInstance, ASecondAcquirerRaisesTheOwnerOnce)
     }
 
     // Every later start is one more request.
-    SingleInstance third (name, {});
+    SingleInstance third (name, settingsFolder, {});
     EXPECT_EQ (third.acquire(), Result::anotherInstanceRunning);
     EXPECT_TRUE (skerrow::test::pumpMessagesUntil ([&raises] { return raises == 2; }, 3000));
 }
@@ -51,20 +54,42 @@ TEST (SingleInstance, GivingTheNameUpLetsTheNextStartOwnIt)
     const auto name = uniqueName ("release");
 
     {
-        SingleInstance first (name, {});
+        SingleInstance first (name, settingsFolder, {});
         ASSERT_EQ (first.acquire(), Result::owner);
     }
 
-    SingleInstance next (name, {});
+    SingleInstance next (name, settingsFolder, {});
     EXPECT_EQ (next.acquire(), Result::owner);
 }
 
 TEST (SingleInstance, DifferentNamesDoNotMeet)
 {
-    SingleInstance a (uniqueName ("a"), {});
-    SingleInstance b (uniqueName ("b"), {});
+    SingleInstance a (uniqueName ("a"), settingsFolder, {});
+    SingleInstance b (uniqueName ("b"), settingsFolder, {});
     EXPECT_EQ (a.acquire(), Result::owner);
     EXPECT_EQ (b.acquire(), Result::owner);
+}
+
+TEST (SingleInstance, TheSettingsFolderScopesTheName)
+{
+    const auto name = uniqueName ("scope");
+    juce::TemporaryFile tree;
+    const auto real = tree.getFile().getChildFile ("home/.config");
+    ASSERT_TRUE (real.createDirectory());
+    ASSERT_TRUE (real.getParentDirectory().createSymbolicLink (tree.getFile().getChildFile ("link"), false));
+
+    SingleInstance owner (name, real.getChildFile ("Skerrow MIDI"), {});
+    ASSERT_EQ (owner.acquire(), Result::owner);
+
+    // Another settings folder is another scope; the same folder reached through a link
+    // (made or not yet made) is the same one.
+    SingleInstance elsewhere (name, tree.getFile().getChildFile ("other/.config/Skerrow MIDI"), {});
+    EXPECT_EQ (elsewhere.acquire(), Result::owner);
+
+    SingleInstance throughLink (name, tree.getFile().getChildFile ("link/.config/Skerrow MIDI"), {});
+    EXPECT_EQ (throughLink.acquire(), Result::anotherInstanceRunning);
+
+    tree.getFile().deleteRecursively();
 }
 
 TEST (SingleInstance, AKilledOwnerLeavesNoLock)
@@ -80,7 +105,7 @@ TEST (SingleInstance, AKilledOwnerLeavesNoLock)
     if (child == 0)
     {
         ::close (ready[0]);
-        SingleInstance owner (name, {});
+        SingleInstance owner (name, settingsFolder, {});
         const char status = owner.acquire() == Result::owner ? 'y' : 'n';
         [[maybe_unused]] const auto written = ::write (ready[1], &status, 1);
 
@@ -95,7 +120,7 @@ TEST (SingleInstance, AKilledOwnerLeavesNoLock)
     ASSERT_EQ (status, 'y');
 
     {
-        SingleInstance whileAlive (name, {});
+        SingleInstance whileAlive (name, settingsFolder, {});
         EXPECT_EQ (whileAlive.acquire(), Result::anotherInstanceRunning);
     }
 
@@ -104,7 +129,7 @@ TEST (SingleInstance, AKilledOwnerLeavesNoLock)
     ASSERT_EQ (::waitpid (child, &childStatus, 0), child);
     ASSERT_TRUE (WIFSIGNALED (childStatus));
 
-    SingleInstance afterCrash (name, {});
+    SingleInstance afterCrash (name, settingsFolder, {});
     EXPECT_EQ (afterCrash.acquire(), Result::owner);
 }
 
