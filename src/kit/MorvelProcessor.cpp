@@ -1,7 +1,6 @@
 #include "MorvelProcessor.h"
 
 #include "FramedEditor.h"
-#include "core/Parameters.h"
 
 #include <cmath>
 
@@ -282,8 +281,7 @@ void MorvelProcessor::setCurrentProgram (int index)
 
 const juce::String MorvelProcessor::getProgramName (int index)
 {
-    const auto& names = skerrow::presetNames();
-    return index >= 0 && index < numShellPresets ? names[index] : juce::String();
+    return index >= 0 && index < numShellPresets ? info->presetNames[index] : juce::String();
 }
 
 void MorvelProcessor::getStateInformation (juce::MemoryBlock& destData)
