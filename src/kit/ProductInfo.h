@@ -28,8 +28,9 @@ struct ParamSpec
     juce::String valueToText (float value) const;
 
     /** Reads a text back: a choice name in any letter case gives its index; otherwise
-        the leading number, times 1000 when a "k" follows it ("1.50 kHz"), so every
-        text valueToText writes reads back as its value. No number reads as 0.
+        the leading number, times 1000 for a spec in "Hz" when "kHz" or "k" follows it
+        ("1.50 kHz"), so every text valueToText writes reads back as its value. No
+        number reads as 0.
     */
     float textToValue (const juce::String& text) const;
 

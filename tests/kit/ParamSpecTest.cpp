@@ -102,6 +102,30 @@ TEST (ParamSpecText, ReadsTypedTexts)
     EXPECT_FLOAT_EQ (hz.textToValue ("1e999"), 0.0f);   // no float: the default
 }
 
+TEST (ParamSpecText, OnlyAFrequencyReadsKiloAsThousand)
+{
+    struct Row { const char* unit; const char* text; float value; };
+    const Row rows[] {
+        { "Hz", "2.5 kHz", 2500.0f },
+        { "Hz", "2.5kHz", 2500.0f },
+        { "Hz", "2.5 KHZ", 2500.0f },
+        { "Hz", "5 k", 5000.0f },
+        { "Hz", "5k ", 5000.0f },
+        { "Hz", "3 kg", 3.0f },            // another unit that starts with "k"
+        { "Hz", "2 kbps", 2.0f },
+        { "Hz", "2 kHz!", 2.0f },
+        { "Hz", "440 Hz", 440.0f },
+        { "ms", "5 k", 5.0f },             // "k" means thousand only for a frequency
+        { "ms", "5 kHz", 5.0f },
+        { "dB", "3 kg", 3.0f },
+        { "", "2k", 2.0f },
+        { "kHz", "2 kHz", 2.0f },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_FLOAT_EQ (specWith (row.unit, 1).textToValue (row.text), row.value) << row.unit << " / " << row.text;
+}
+
 TEST (ParamSpecText, ParametersUseTheSpecsTexts)
 {
     morvel::test::TestEffect fx;
