@@ -39,7 +39,12 @@ TEST (ParamSpecText, WritesEachKindOfValue)
         { specWith ("Hz", 1), 50.5f, "50.5 Hz" },
         { specWith ("Hz", 1), 99.94f, "99.9 Hz" },
         { specWith ("Hz", 1), 1500.0f, "1.50 kHz" },
+        { specWith ("Hz", 1), 99.99f, "100.0 Hz" },
+        { specWith ("Hz", 1), 100.0f, "100 Hz" },
+        { specWith ("Hz", 1), 999.0f, "999 Hz" },
+        { specWith ("Hz", 1), 1000.0f, "1.00 kHz" },
         { specWith ("Hz", 1), 9999.0f, "10.00 kHz" },
+        { specWith ("Hz", 1), 10000.0f, "10.0 kHz" },      // 1 decimal from 10000 on
         { specWith ("Hz", 1), 12000.0f, "12.0 kHz" },
         { specWith (":1", 3), 4.0f, "4.0:1" },
         { specWith (":1", 3), 2.54f, "2.5:1" },
