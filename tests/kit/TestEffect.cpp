@@ -74,10 +74,10 @@ const ProductInfo& testProductWithScreen (int screenKind)
     return products[(size_t) juce::jlimit (0, 5, screenKind)];
 }
 
-TestEffect::TestEffect (const ProductInfo& product, bool stereoIn)
+TestEffect::TestEffect (const ProductInfo& product, bool stereoIn, bool stereoOut)
     : MorvelProcessor (product, BusesProperties()
                                     .withInput ("Input", stereoIn ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                    .withOutput ("Output", stereoOut ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono(), true))
 {
 }
 
