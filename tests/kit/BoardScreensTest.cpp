@@ -273,6 +273,17 @@ TEST_F (KitScreens, CurveOptionsNoCurveAndNodesOnTheCurve)
     EXPECT_GT (skerrow::test::countDifferentPixels (linesNoCurve, nodesNoCurve, markerColumn), 20);
     EXPECT_EQ (whitestRow (nodesNoCurve, xOf (2000.0), 16, 190), -1);
     EXPECT_GT (skerrow::test::countDifferentPixels (nodesCurve, nodesNoCurve), 1000);
+
+    // A node's pill shows on the curve only when the markers are nodes.
+    const auto h = 174.0f;
+    const auto nodePixel = [&] (const juce::Image& image)
+    {
+        const auto c = image.getPixelAt (xOf (2000.0) + 4, (int) (h / 2.0f + 16.0f + 12.0f * (h / 2.0f) / 27.0f) + 4);
+        return c.getRed() > 200 && c.getGreen() < 120;
+    };
+
+    EXPECT_TRUE (nodePixel (nodesCurve));
+    EXPECT_FALSE (nodePixel (linesCurve));
 }
 
 TEST_F (KitScreens, RackRowsFollowTheirSwitchesAndAMissingSwitchIsOff)
