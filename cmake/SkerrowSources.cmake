@@ -2,6 +2,7 @@
 # deliverables, except src/app, which only the standalone program compiles.
 function(skerrow_add_sources target)
     file(GLOB_RECURSE shared_sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/src/dsp/*.cpp"
         "${PROJECT_SOURCE_DIR}/src/core/*.cpp"
         "${PROJECT_SOURCE_DIR}/src/engines/*.cpp"
         "${PROJECT_SOURCE_DIR}/src/kit/*.cpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Biquad.h"
-#include "core/Fft.h"
+#include "dsp/Biquad.h"
+#include "dsp/Fft.h"
 
 #include <array>
 #include <atomic>

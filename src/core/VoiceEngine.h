@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Biquad.h"
 #include "core/ChordShapes.h"
-#include "core/Fft.h"
 #include "core/MidiEvent.h"
 #include "core/VoiceSettings.h"
+#include "dsp/Biquad.h"
+#include "dsp/Fft.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "KitFonts.h"
 #include "KitPaintHelpers.h"
 #include "MorvelProcessor.h"
-#include "core/Fft.h"
+#include "dsp/Fft.h"
 
 #include <cmath>
 #include <complex>

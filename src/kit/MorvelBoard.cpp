@@ -5,8 +5,6 @@
 #include "KitPaintHelpers.h"
 #include "MorvelLookAndFeel.h"
 #include "MorvelProcessor.h"
-#include "core/Parameters.h"
-#include "platform/PlatformFolders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +88,7 @@ MorvelBoard::MorvelBoard (MorvelProcessor& p)
 
     for (int i = 0; i < numShellPresets; ++i)
     {
-        const auto name = skerrow::presetNames()[i];
+        const auto name = info.presetNames[i];
         auto* b = presetButtons.add (new juce::TextButton (presetCaption (name)));
         b->setTooltip (name);
         b->setColour (juce::TextButton::buttonColourId, colours.accent);
@@ -432,7 +430,7 @@ void MorvelBoard::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 void MorvelBoard::mouseDown (const juce::MouseEvent& e)
 {
-    if (! skerrow::platform::isClientAreaAnimationEnabled())
+    if (info.animationEnabled != nullptr && ! info.animationEnabled())
         return;
 
     const auto at = e.getEventRelativeTo (this).position;

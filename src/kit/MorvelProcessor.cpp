@@ -1,7 +1,6 @@
 #include "MorvelProcessor.h"
 
 #include "FramedEditor.h"
-#include "core/Parameters.h"
 
 #include <cmath>
 
@@ -15,9 +14,16 @@ namespace
     juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (const ProductInfo& product)
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        juce::StringArray ids;
 
         for (const auto& spec : product.params)
         {
+            // One parameter per id, as hosts and the tree need: a later spec with the
+            // id of an earlier one shares the earlier one's parameter.
+            if (ids.contains (spec.id))
+                continue;
+
+            ids.add (spec.id);
             const auto maxValue = juce::jmax (spec.minValue, spec.maxValue);
             const juce::NormalisableRange<float> range (spec.minValue, maxValue > spec.minValue ? maxValue : spec.minValue + 1.0f,
                                                         spec.isStepped() ? 1.0f : 0.0f);
@@ -268,6 +274,11 @@ void MorvelProcessor::setCurrentProgram (int index)
     for (size_t s = 0; s < info->params.size(); ++s)
     {
         const auto& spec = info->params[s];
+
+        // A later spec with the same id has no parameter of its own to set.
+        if (indexOfParam (spec.id) != (int) s)
+            continue;
+
         auto value = spec.defaultValue;
 
         for (const auto& entry : preset)
@@ -282,8 +293,7 @@ void MorvelProcessor::setCurrentProgram (int index)
 
 const juce::String MorvelProcessor::getProgramName (int index)
 {
-    const auto& names = skerrow::presetNames();
-    return index >= 0 && index < numShellPresets ? names[index] : juce::String();
+    return index >= 0 && index < numShellPresets ? info->presetNames[index] : juce::String();
 }
 
 void MorvelProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -36,7 +36,8 @@ public:
     static constexpr double captureSeconds = 6.0;
 
     /** Builds one float parameter per spec (stepped by 1 for specs with choices), each
-        with the ParamSpec's own text conversions. The descriptor must outlive the processor.
+        with the ParamSpec's own text conversions; a spec whose id an earlier spec has
+        shares that spec's parameter. The descriptor must outlive the processor.
     */
     MorvelProcessor (const ProductInfo& product, const BusesProperties& buses);
     ~MorvelProcessor() override;

@@ -146,8 +146,15 @@ float ParamSpec::textToValue (const juce::String& text) const
     double value = 0.0;
     const auto end = readLeadingNumber (text, value);
 
-    if (end > 0 && text.substring (end).trimStart().startsWithIgnoreCase ("k"))
-        value *= 1000.0;
+    // Only a frequency reads "2.5 kHz" as 2500: "3 kg" on any spec, or "5 k" on one
+    // in ms, stays the number it starts with.
+    if (end > 0 && unit == "Hz")
+    {
+        const auto textUnit = text.substring (end).trim();
+
+        if (textUnit.equalsIgnoreCase ("kHz") || textUnit.equalsIgnoreCase ("k"))
+            value *= 1000.0;
+    }
 
     // A number too large for a float is no value a ParamSpec can hold.
     if (! std::isfinite (value) || std::abs (value) > 3.0e38)

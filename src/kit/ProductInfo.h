@@ -28,8 +28,9 @@ struct ParamSpec
     juce::String valueToText (float value) const;
 
     /** Reads a text back: a choice name in any letter case gives its index; otherwise
-        the leading number, times 1000 when a "k" follows it ("1.50 kHz"), so every
-        text valueToText writes reads back as its value. No number reads as 0.
+        the leading number, times 1000 for a spec in "Hz" when "kHz" or "k" follows it
+        ("1.50 kHz"), so every text valueToText writes reads back as its value. No
+        number reads as 0.
     */
     float textToValue (const juce::String& text) const;
 
@@ -87,11 +88,17 @@ struct ProductInfo
     juce::StringArray groupNames;
     std::vector<ParamSpec> params;    ///< every parameter, in layout order
     std::array<std::vector<ParamValue>, numShellPresets> presets;
+    juce::StringArray presetNames;    ///< program names of presets 0..6; the board shows each from after its first blank
     juce::StringArray moduleNames;
     int bandCount = 0;                ///< frequency bands the curve screen draws
     bool nodesOnCurve = false;        ///< markers are nodes on the curve (else crossover lines)
     bool monoInputAllowed = false;    ///< mono input with stereo output is accepted
     bool colourWheel = false;         ///< the board draws the colour-wheel badge
+
+    /** The desktop's animation setting, which only the product's platform layer can
+        read: false means clicks on the board make no ripples. Null reads as on.
+    */
+    bool (*animationEnabled)() = nullptr;
 };
 
 /** A number as juce::String (double, decimals) writes it in the classic ("C") locale,

@@ -1,7 +1,7 @@
 #include "TrackAnalysis.h"
 
-#include "core/Biquad.h"
-#include "core/Fft.h"
+#include "dsp/Biquad.h"
+#include "dsp/Fft.h"
 
 #include <algorithm>
 #include <cmath>

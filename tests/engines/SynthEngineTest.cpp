@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Fft.h"
+#include "dsp/Fft.h"
 #include "engines/SynthEngine.h"
 #include "support/AllocationCounter.h"
 

@@ -161,6 +161,131 @@ TEST_F (KitScreens, NegativeCorrelationDrawsARedPillLeftOfCentre)
     EXPECT_LT (beyond.getRed(), 100);
 }
 
+TEST_F (KitScreens, CorrelationPillReachesHalfTheBarTimesTheCorrelationPlusFour)
+{
+    ScopeDisplay scope (fx, &fx.info->colours);
+    scope.setSize (600, 206);
+
+    const auto d = 206.0f - 40.0f, px = d + 60.0f, pw = 600.0f - d - 76.0f;
+    const auto centre = px + pw / 2.0f;
+
+    for (const auto correlation : { -0.5f, 0.5f, -0.9f })
+    {
+        fx.moduleMeters[0] = correlation;
+        const auto image = skerrow::test::snapshot (scope);
+        const auto length = std::abs (correlation) * pw / 2.0f + 4.0f;
+        const auto end = correlation < 0.0f ? centre - length : centre + length;
+        const auto inwards = correlation < 0.0f ? 1.0f : -1.0f;
+
+        // The pill's body runs up to its end; past its 3 px glow the bar is dark.
+        EXPECT_GT (image.getPixelAt ((int) (end + 3.0f * inwards), 51).getRed(), 200) << correlation;
+        EXPECT_LT (image.getPixelAt ((int) (end - 6.0f * inwards), 51).getRed(), 100) << correlation;
+    }
+}
+
+/** The test effect with a response of +12 dB below 1 kHz and -12 dB above. */
+struct StepEffect : TestEffect
+{
+    using TestEffect::TestEffect;
+    bool hasResponseCurve() override                 { return curve; }
+    double responseDbAt (double f) override          { return f < 1000.0 ? 12.0 : -12.0; }
+    std::vector<double> markerFrequencies() override { return { 500.0, 2000.0 }; }
+    bool curve = true;
+};
+
+/** The white line's row in a column of a curve screen (the whitest pixel), or -1. */
+int whitestRow (const juce::Image& image, int x, int fromY, int toY)
+{
+    int best = -1, bestSum = 3 * 235;
+
+    for (int y = fromY; y < toY; ++y)
+    {
+        const auto c = image.getPixelAt (x, y);
+        const auto sum = c.getRed() + c.getGreen() + c.getBlue();
+
+        if (sum > bestSum)
+            bestSum = sum, best = y;
+    }
+
+    return best;
+}
+
+TEST_F (KitScreens, ResponseCurveSitsWhereItsFrequencyAndLevelMap)
+{
+    auto product = testProduct();
+    product.moduleNames.clear();      // no chips over the curve
+    product.bandCount = 0;
+    product.nodesOnCurve = true;      // no dashed marker lines either
+    StepEffect step (product);
+    step.prepareAsHost (48000.0, 512);
+    CurveDisplay curve (step, &product.colours);
+    curve.setSize (820, 206);
+    const auto image = skerrow::test::snapshot (curve);
+
+    const auto w = 800.0f, h = 174.0f;
+    const auto xOf = [w] (double f) { return 10.0f + w * (float) (std::log (f / 20.0) / std::log (1000.0)); };
+    const auto yOf = [h] (double dB) { return h / 2.0f + 16.0f - (float) dB * (h / 2.0f) / 27.0f; };
+    const auto step1k = xOf (1000.0);
+
+    // Left of the step the curve is 12 dB up, right of it 12 dB down.
+    for (const auto x : { 120.0f, step1k - 8.0f })
+        EXPECT_NEAR (whitestRow (image, (int) x, 16, 190), yOf (12.0), 1.5) << x;
+
+    for (const auto x : { step1k + 8.0f, 700.0f })
+        EXPECT_NEAR (whitestRow (image, (int) x, 16, 190), yOf (-12.0), 1.5) << x;
+
+    // The nodes sit on the curve at their frequencies, in the accent colour.
+    const auto node = image.getPixelAt ((int) xOf (2000.0) + 4, (int) yOf (-12.0) + 4);
+    EXPECT_GT (node.getRed(), 200);
+    EXPECT_LT (node.getGreen(), 120);
+}
+
+TEST_F (KitScreens, CurveOptionsNoCurveAndNodesOnTheCurve)
+{
+    auto product = testProduct();
+    product.moduleNames.clear();
+    product.bandCount = 0;
+
+    const auto render = [] (StepEffect& effect, bool curve)
+    {
+        effect.curve = curve;
+        effect.prepareAsHost (48000.0, 512);
+        CurveDisplay screen (effect, &effect.info->colours);
+        screen.setSize (820, 206);
+        return skerrow::test::snapshot (screen);
+    };
+
+    const auto w = 800.0f;
+    const auto xOf = [w] (double f) { return (int) (10.0f + w * (float) (std::log (f / 20.0) / std::log (1000.0))); };
+
+    // Crossover lines: without a curve, the markers are still drawn as dashed lines.
+    StepEffect lines (product);
+    const auto linesNoCurve = render (lines, false), linesCurve = render (lines, true);
+    const juce::Rectangle<int> markerColumn { xOf (2000.0) - 1, 20, 3, 40 };   // above the curve
+    EXPECT_GT (skerrow::test::inkIn (linesNoCurve, markerColumn), 0.0);
+    EXPECT_GT (whitestRow (linesCurve, 120, 16, 190), 0);
+    EXPECT_EQ (whitestRow (linesNoCurve, 120, 16, 190), -1);      // no white curve
+
+    // Nodes on the curve: no dashed lines; without a curve, no nodes either.
+    product.nodesOnCurve = true;
+    StepEffect nodes (product);
+    const auto nodesNoCurve = render (nodes, false), nodesCurve = render (nodes, true);
+    EXPECT_GT (skerrow::test::countDifferentPixels (linesNoCurve, nodesNoCurve, markerColumn), 20);
+    EXPECT_EQ (whitestRow (nodesNoCurve, xOf (2000.0), 16, 190), -1);
+    EXPECT_GT (skerrow::test::countDifferentPixels (nodesCurve, nodesNoCurve), 1000);
+
+    // A node's pill shows on the curve only when the markers are nodes.
+    const auto h = 174.0f;
+    const auto nodePixel = [&] (const juce::Image& image)
+    {
+        const auto c = image.getPixelAt (xOf (2000.0) + 4, (int) (h / 2.0f + 16.0f + 12.0f * (h / 2.0f) / 27.0f) + 4);
+        return c.getRed() > 200 && c.getGreen() < 120;
+    };
+
+    EXPECT_TRUE (nodePixel (nodesCurve));
+    EXPECT_FALSE (nodePixel (linesCurve));
+}
+
 TEST_F (KitScreens, RackRowsFollowTheirSwitchesAndAMissingSwitchIsOff)
 {
     TestEffect rackFx (testProductWithScreen (rackScreen));

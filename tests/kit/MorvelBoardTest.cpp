@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "TestEffect.h"
+#include "kit/KitFonts.h"
 #include "kit/MorvelBoard.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PlatformFonts.h"
 #include "editor/EditorTestSupport.h"
 #include "core/Parameters.h"
+#include "support/Rendering.h"
 
 namespace
 {
@@ -198,6 +200,136 @@ TEST_F (KitBoard, PlacesControlsInTheirGroups)
     EXPECT_LE (toggle.getWidth(), 84);
 }
 
+TEST_F (KitBoard, KnobsFillTheirRowsAndFewerRowsAreCentred)
+{
+    const auto knobs = [] (int count, int group)
+    {
+        std::vector<ParamSpec> specs;
+
+        for (int i = 0; i < count; ++i)
+            specs.push_back (knob ("K", group));
+
+        return specs;
+    };
+
+    const auto join = [] (std::vector<std::vector<ParamSpec>> parts)
+    {
+        std::vector<ParamSpec> all;
+
+        for (auto& part : parts)
+            all.insert (all.end(), part.begin(), part.end());
+
+        return all;
+    };
+
+    struct Row
+    {
+        const char* what;
+        ProductInfo info;
+        int rows, height;
+        std::vector<int> labelTops;     // per spec: the top of its cell
+        std::vector<int> columns;       // per spec: the column it sits in
+    };
+
+    // Two rows: 18 knobs in 9 columns, then a group of one knob, centred between
+    // the two rows (group height 280, usable 252, rows of 126 from y 400).
+    std::vector<int> twoTops, twoColumns;
+
+    for (int n = 0; n < 18; ++n)
+        twoTops.push_back (400 + (n / 9) * 126), twoColumns.push_back (n % 9);
+
+    twoTops.push_back (400 + 63);
+    twoColumns.push_back (0);
+
+    // Three rows: 40 knobs in 14 columns fill all three; one knob sits in the middle
+    // row; four knobs in two columns use two rows, half a row down (rows of 110).
+    std::vector<int> threeTops, threeColumns;
+
+    for (int n = 0; n < 40; ++n)
+        threeTops.push_back (400 + (n / 14) * 110), threeColumns.push_back (n % 14);
+
+    threeTops.push_back (400 + 110);
+    threeColumns.push_back (0);
+
+    for (int n = 0; n < 4; ++n)
+        threeTops.push_back (400 + 55 + (n / 2) * 110), threeColumns.push_back (n % 2);
+
+    const Row rows[] {
+        { "two rows", productOf (join ({ knobs (18, 0), knobs (1, 1) }), { "A", "B" }), 2, 700, twoTops, twoColumns },
+        { "three rows", productOf (join ({ knobs (40, 0), knobs (1, 1), knobs (4, 2) }), { "A", "B", "C" }), 3, 780, threeTops, threeColumns },
+    };
+
+    for (const auto& row : rows)
+    {
+        ASSERT_EQ (computeBoardLayout (row.info).rows, row.rows) << row.what;
+        TestEffect p (row.info);
+        MorvelBoard board (p);
+        ASSERT_EQ (board.getHeight(), row.height) << row.what;
+
+        for (size_t s = 0; s < row.info.params.size(); ++s)
+        {
+            const auto group = board.groupRects[(size_t) groupOf (row.info, row.info.params[s])];
+            const auto columns = computeBoardLayout (row.info).columns[(size_t) groupOf (row.info, row.info.params[s])];
+            const auto cellWidth = (group.getWidth() - 8) / columns;
+            const auto label = board.labels[(int) s]->getBounds();
+            EXPECT_EQ (label.getY(), row.labelTops[s]) << row.what << ", spec " << s;
+            EXPECT_EQ (label.getX(), group.getX() + 4 + row.columns[s] * cellWidth) << row.what << ", spec " << s;
+            EXPECT_EQ (board.sliders[(int) s]->getY(), row.labelTops[s] + 16) << row.what << ", spec " << s;
+        }
+    }
+}
+
+TEST_F (KitBoard, ASpecIdGivenTwiceDrivesOneParameter)
+{
+    auto twice = testProduct();
+    auto second = twice.params[specFreq];
+    second.name = "Freq 2";
+    twice.params.push_back (second);
+    TestEffect p (twice);
+    MorvelBoard board (p);
+
+    ASSERT_EQ (board.sliders.size(), numTestSpecs + 1);
+    auto* later = board.sliders[numTestSpecs];
+    ASSERT_NE (later, nullptr);
+    later->setValue (3000.0, juce::sendNotificationSync);
+    EXPECT_NEAR (p.rawValueOf (specFreq), 3000.0f, 0.01f);
+    EXPECT_NEAR (board.sliders[specFreq]->getValue(), 3000.0, 0.01);
+}
+
+TEST_F (KitBoard, TheColourWheelIsDrawnOnlyWhenAsked)
+{
+    auto plain = testProduct();
+    plain.colourWheel = false;
+    TestEffect withWheel (testProduct()), withoutWheel (plain);
+    MorvelBoard a (withWheel), b (withoutWheel);
+    a.stopTimer();
+    b.stopTimer();
+    const auto on = skerrow::test::snapshot (a), off = skerrow::test::snapshot (b);
+
+    // The palette's green dot of the wheel, around (title width + 54, 36).
+    const auto tw = (int) blackFont (50.0f).getStringWidthFloat (testProduct().title);
+    const juce::Rectangle<int> wheel { tw + 54 - 20, 16, 40, 40 };
+    const auto greenIn = [&] (const juce::Image& image)
+    {
+        int count = 0;
+
+        for (int y = wheel.getY(); y < wheel.getBottom(); ++y)
+            for (int x = wheel.getX(); x < wheel.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += (c.getGreen() > 180 && c.getRed() < 110 && c.getBlue() < 160) ? 1 : 0;
+            }
+
+        return count;
+    };
+
+    EXPECT_GT (greenIn (on), 4);
+    EXPECT_EQ (greenIn (off), 0);
+
+    // Below the header, the two boards are the same.
+    EXPECT_EQ (skerrow::test::countDifferentPixels (on, off, { 0, 134, on.getWidth(), on.getHeight() - 134 }), 0);
+}
+
 TEST_F (KitBoard, AProductWithoutSpecsOrGroupsLaysOutToNothing)
 {
     ProductInfo bare;
@@ -327,6 +459,20 @@ TEST_F (KitBoard, NoRipplesWithoutDesktopAnimation)
     board.setVisible (true);
     press (board, { 500.0f, 30.0f });
     EXPECT_TRUE (board.ripples.empty());
+    board.removeFromDesktop();
+}
+
+TEST_F (KitBoard, WithoutAnAnimationHookClicksStillRipple)
+{
+    auto unhooked = testProduct();
+    unhooked.animationEnabled = nullptr;
+    TestEffect p (unhooked);
+    skerrow::test::tolerateXErrors();
+    MorvelBoard board (p);
+    board.addToDesktop (0);
+    board.setVisible (true);
+    press (board, { 500.0f, 30.0f });
+    EXPECT_EQ (board.ripples.size(), (size_t) 1);
     board.removeFromDesktop();
 }
 

@@ -128,6 +128,59 @@ TEST_F (KitLook, LedLadderLightsUpToTheLevel)
     EXPECT_TRUE (samePixels (ladder (std::numeric_limits<float>::quiet_NaN()), silent));
 }
 
+TEST_F (KitLook, LedLadderSpansSixtyThreeDecibels)
+{
+    // 15 x 182: 15 cells of 9 px, 172 / 15 px apart; the top one (fraction 14/15) is
+    // lit once (dB + 60) / 63 passes 14/15, at -1.2 dB.
+    const auto topCellRed = [] (float dB)
+    {
+        const auto image = skerrow::test::render (15, 182, [dB] (juce::Graphics& g)
+        {
+            morvel::drawLedLadder (g, { 0.0f, 0.0f, 15.0f, 182.0f }, dB, juce::Colour (0xFF3EE07Au));
+        });
+        const auto step = 172.0f / 15.0f;
+        return image.getPixelAt (7, (int) (182.0f - 5.0f - step * 14.5f)).getRed();
+    };
+
+    EXPECT_LT (topCellRed (-2.0f), 100);
+    EXPECT_GT (topCellRed (-1.0f), 200);
+    EXPECT_GT (topCellRed (3.0f), 200);
+}
+
+TEST_F (KitLook, StripKnobShowsTheFrameOfItsValue)
+{
+    // A strip of 64 square frames, frame i filled with the grey level 4 i.
+    constexpr int side = 16, frames = 64;
+    morvel::KnobImages strip;
+    strip.frames = frames;
+    strip.base = juce::Image (juce::Image::ARGB, side, side * frames, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (strip.base);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            g.setColour (juce::Colour::greyLevel ((float) (4 * i) / 255.0f));
+            g.fillRect (0, i * side, side, side);
+        }
+    }
+
+    const auto frameShown = [&] (float value)
+    {
+        const auto image = skerrow::test::render (80, 94, [&] (juce::Graphics& g)
+        {
+            morvel::drawStripKnob (g, { 0.0f, 0.0f, 80.0f, 94.0f }, value, strip, juce::Colours::red, false);
+        });
+        // The middle of the frame, above the arc and the shadow.
+        return juce::roundToInt (image.getPixelAt (40, 25).getGreen() / 4.0f);
+    };
+
+    struct Row { float value; int frame; };
+    const Row rows[] { { 0.0f, 0 }, { 0.5f, 32 }, { 0.98f, 62 }, { 1.0f, 63 }, { 2.0f, 63 }, { -1.0f, 0 } };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (frameShown (row.value), row.frame) << row.value;
+}
+
 TEST_F (KitLook, HeaderArtRepeatsForItsSeed)
 {
     const auto header = [] (int seed)

@@ -118,6 +118,38 @@ TEST (KitShellBlock, MonoInputFeedsBothOutputChannels)
         EXPECT_FLOAT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
 }
 
+TEST (KitShellBlock, MonoOutputReadsOnlyChannelZero)
+{
+    TestEffect fx (testProduct(), false, false);
+    ASSERT_EQ (fx.getTotalNumOutputChannels(), 1);
+    fx.prepareAsHost (48000.0, 256);
+    setPlain (fx, "gain", -6.0f);
+    fx.inputPeak[1] = 0.77f;
+    fx.outputPeak[1] = 0.66f;
+    fx.toggleTwindleListening();
+
+    // A host hands a mono processor a buffer of one channel: nothing may read a second.
+    auto buffer = toneBlock (1, 200, 0.5f, 1000.0, 48000.0, 1);
+    const auto input = buffer;
+    process (fx, buffer);
+
+    EXPECT_EQ (fx.lastChannels, 1);
+    EXPECT_NEAR (fx.inputPeak[0].load(), input.getMagnitude (0, 0, 200), 1.0e-6f);
+    EXPECT_NEAR (fx.outputPeak[0].load(), buffer.getMagnitude (0, 0, 200), 1.0e-6f);
+    EXPECT_LT (fx.outputPeak[0].load(), 0.6f * fx.inputPeak[0].load());
+    EXPECT_FLOAT_EQ (fx.inputPeak[1].load(), 0.77f);      // no second channel to meter
+    EXPECT_FLOAT_EQ (fx.outputPeak[1].load(), 0.66f);
+    EXPECT_EQ (fx.scopeWrite.load(), 200);
+    ASSERT_EQ (fx.capturePos.load(), 200);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        ASSERT_EQ (fx.scopeL[i].load(), buffer.getSample (0, i)) << i;
+        ASSERT_EQ (fx.scopeR[i].load(), buffer.getSample (0, i)) << i;   // the one channel on both sides
+        ASSERT_EQ (fx.captureR[(size_t) i], input.getSample (0, i)) << i;
+    }
+}
+
 TEST (KitShellBlock, ChannelsBeyondTheInputsAreCleared)
 {
     TestEffect fx;
@@ -316,6 +348,50 @@ TEST_F (KitShellScan, GathersSixSecondsOfSoundNotOfTime)
     EXPECT_TRUE (fx.status.endsWith (" kHz"));
 }
 
+TEST_F (KitShellScan, CompletesWhenTheCaptureIsExactlyFull)
+{
+    fx.toggleTwindleListening();
+
+    // 93 blocks of 512 and one of 383: one sample short of the 48000.
+    for (int i = 0; i < 93; ++i)
+        loudBlock();
+
+    loudBlock (383);
+    ASSERT_EQ (fx.capturePos.load(), 47999);
+    fx.timerCallback();
+    EXPECT_EQ (fx.captureState.load(), 1);
+    EXPECT_EQ (fx.analyses, 0);
+
+    loudBlock (1);
+    ASSERT_EQ (fx.capturePos.load(), 48000);
+    fx.timerCallback();
+    EXPECT_EQ (fx.captureState.load(), 2);
+    EXPECT_EQ (fx.analyses, 1);
+    EXPECT_FALSE (fx.isTimerRunning());
+}
+
+TEST_F (KitShellScan, AFullCaptureTakesNoMore)
+{
+    fx.toggleTwindleListening();
+
+    // 93 full blocks leave 384 samples: the next 512-sample block fills exactly that.
+    for (int i = 0; i < 93; ++i)
+        loudBlock();
+
+    ASSERT_EQ (fx.capturePos.load(), 47616);
+    loudBlock();
+    EXPECT_EQ (fx.capturePos.load(), 48000);
+    EXPECT_NEAR (fx.captureL.back(), 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * 47999 / 8000.0), 1.0e-6f);
+
+    // Until the timer takes it, later blocks leave it as it is.
+    const auto last = fx.captureL;
+    loudBlock();
+    EXPECT_EQ (fx.capturePos.load(), 48000);
+    EXPECT_EQ (fx.captureL, last);
+    fx.timerCallback();
+    EXPECT_EQ (fx.captureState.load(), 2);
+}
+
 TEST_F (KitShellScan, ASecondPressStopsListening)
 {
     fx.toggleTwindleListening();
@@ -495,6 +571,17 @@ TEST (KitShellPrograms, NamesAreTheProductsProgramNames)
     EXPECT_EQ (fx.getProgramName (-1), "");
 }
 
+TEST (KitShellPrograms, NamesComeFromTheProductsDescriptor)
+{
+    auto named = testProduct();
+    named.presetNames = { "P1 Dawn", "P2 Noon", "P3 Dusk" };
+    TestEffect fx (named);
+
+    EXPECT_EQ (fx.getProgramName (0), "P1 Dawn");
+    EXPECT_EQ (fx.getProgramName (2), "P3 Dusk");
+    EXPECT_EQ (fx.getProgramName (3), "");      // a product that names fewer than seven
+}
+
 TEST (KitShellState, RoundTripsValuesAndProgram)
 {
     TestEffect a;
@@ -551,6 +638,46 @@ TEST (KitShellState, BadStatesAreIgnoredOrMadeSafe)
     const auto noProgram = saved (tree);
     fx.setStateInformation (noProgram.getData(), (int) noProgram.getSize());
     EXPECT_EQ (fx.getCurrentProgram(), 0);
+}
+
+TEST (KitShellState, ASpecIdGivenTwiceBelongsToItsFirstSpec)
+{
+    auto twice = testProduct();
+    auto second = twice.params[specFreq];
+    second.name = "Freq 2";
+    second.unit = "";
+    second.minValue = 0.0f;
+    second.maxValue = 1.0f;
+    second.defaultValue = 0.5f;
+    twice.params.push_back (second);
+    const auto dup = (int) twice.params.size() - 1;
+
+    TestEffect fx (twice);
+    EXPECT_EQ (fx.getParameters().size(), numTestSpecs);      // one parameter per id
+    EXPECT_EQ (fx.indexOfParam ("freq"), specFreq);
+
+    auto* freq = fx.parameters.getParameter ("freq");
+    ASSERT_NE (freq, nullptr);
+    EXPECT_EQ (freq->getText (freq->convertTo0to1 (1500.0f), 20), "1.50 kHz");   // the first spec's text
+
+    setPlain (fx, "freq", 2500.0f);
+    EXPECT_NEAR (plain (fx, dup), 2500.0f, 0.01f);            // the later spec reads the same parameter
+
+    // Presets and a scan set the parameter as the first spec says.
+    fx.setCurrentProgram (0);
+    EXPECT_NEAR (plain (fx, specFreq), 1000.0f, 0.01f);
+    fx.scanSettings = { { "freq", 4000.0f } };
+    TrackAnalysis heard;
+    heard.heard = true;
+    fx.applyTrackAnalysis (heard);
+    EXPECT_NEAR (plain (fx, specFreq), 4000.0f, 0.01f);
+
+    juce::MemoryBlock state;
+    fx.getStateInformation (state);
+    TestEffect restored (twice);
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (plain (restored, specFreq), 4000.0f, 0.01f);
+    EXPECT_NEAR (plain (restored, dup), 4000.0f, 0.01f);
 }
 
 TEST (KitShellState, ModuleMetersAndSpecsOutsideTheirRangeReadZero)

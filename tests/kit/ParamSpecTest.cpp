@@ -39,7 +39,12 @@ TEST (ParamSpecText, WritesEachKindOfValue)
         { specWith ("Hz", 1), 50.5f, "50.5 Hz" },
         { specWith ("Hz", 1), 99.94f, "99.9 Hz" },
         { specWith ("Hz", 1), 1500.0f, "1.50 kHz" },
+        { specWith ("Hz", 1), 99.99f, "100.0 Hz" },
+        { specWith ("Hz", 1), 100.0f, "100 Hz" },
+        { specWith ("Hz", 1), 999.0f, "999 Hz" },
+        { specWith ("Hz", 1), 1000.0f, "1.00 kHz" },
         { specWith ("Hz", 1), 9999.0f, "10.00 kHz" },
+        { specWith ("Hz", 1), 10000.0f, "10.0 kHz" },      // 1 decimal from 10000 on
         { specWith ("Hz", 1), 12000.0f, "12.0 kHz" },
         { specWith (":1", 3), 4.0f, "4.0:1" },
         { specWith (":1", 3), 2.54f, "2.5:1" },
@@ -100,6 +105,30 @@ TEST (ParamSpecText, ReadsTypedTexts)
     EXPECT_FLOAT_EQ (hz.textToValue (""), 0.0f);
     EXPECT_FLOAT_EQ (hz.textToValue ("-"), 0.0f);
     EXPECT_FLOAT_EQ (hz.textToValue ("1e999"), 0.0f);   // no float: the default
+}
+
+TEST (ParamSpecText, OnlyAFrequencyReadsKiloAsThousand)
+{
+    struct Row { const char* unit; const char* text; float value; };
+    const Row rows[] {
+        { "Hz", "2.5 kHz", 2500.0f },
+        { "Hz", "2.5kHz", 2500.0f },
+        { "Hz", "2.5 KHZ", 2500.0f },
+        { "Hz", "5 k", 5000.0f },
+        { "Hz", "5k ", 5000.0f },
+        { "Hz", "3 kg", 3.0f },            // another unit that starts with "k"
+        { "Hz", "2 kbps", 2.0f },
+        { "Hz", "2 kHz!", 2.0f },
+        { "Hz", "440 Hz", 440.0f },
+        { "ms", "5 k", 5.0f },             // "k" means thousand only for a frequency
+        { "ms", "5 kHz", 5.0f },
+        { "dB", "3 kg", 3.0f },
+        { "", "2k", 2.0f },
+        { "kHz", "2 kHz", 2.0f },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_FLOAT_EQ (specWith (row.unit, 1).textToValue (row.text), row.value) << row.unit << " / " << row.text;
 }
 
 TEST (ParamSpecText, ParametersUseTheSpecsTexts)

@@ -1,5 +1,8 @@
 #include "TestEffect.h"
 
+#include "core/Parameters.h"
+#include "platform/PlatformFolders.h"
+
 #include <cmath>
 
 namespace morvel::test
@@ -48,6 +51,9 @@ namespace
         info.presets[1] = { { "gain", 6.0f }, { "mode", 2.0f } };
         info.presets[2] = { { "gain", 3.0f }, { "gain", -9.0f }, { "nope", 1.0f } };
         info.presets[3] = { { "freq", 99999.0f }, { "ratio", -5.0f } };
+        // The product's own program names and desktop setting, as a product hands them in.
+        info.presetNames = skerrow::presetNames();
+        info.animationEnabled = skerrow::platform::isClientAreaAnimationEnabled;
         info.moduleNames = { "Drive", "Tone" };
         info.bandCount = 2;
         info.monoInputAllowed = true;
@@ -68,10 +74,10 @@ const ProductInfo& testProductWithScreen (int screenKind)
     return products[(size_t) juce::jlimit (0, 5, screenKind)];
 }
 
-TestEffect::TestEffect (const ProductInfo& product, bool stereoIn)
+TestEffect::TestEffect (const ProductInfo& product, bool stereoIn, bool stereoOut)
     : MorvelProcessor (product, BusesProperties()
                                     .withInput ("Input", stereoIn ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                    .withOutput ("Output", stereoOut ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono(), true))
 {
 }
 

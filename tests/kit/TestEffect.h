@@ -35,7 +35,7 @@ const ProductInfo& testProductWithScreen (int screenKind);
 class TestEffect : public MorvelProcessor
 {
 public:
-    explicit TestEffect (const ProductInfo& product = testProduct(), bool stereoIn = true);
+    explicit TestEffect (const ProductInfo& product = testProduct(), bool stereoIn = true, bool stereoOut = true);
 
     /** Prepares as a host does: the rate and block size first, then prepareToPlay. */
     void prepareAsHost (double sampleRate, int blockSize);

@@ -201,6 +201,19 @@ TEST (TrackAnalysis, SibilanceFindsTheProminentBand)
     EXPECT_LT (low.sibilanceLevel, whistleDb - 30.0);
 }
 
+TEST (TrackAnalysis, TheLowerOfTwoEquallyProminentBandsWins)
+{
+    // At 8 kHz nothing reaches the bands above 4.1 kHz: bands 40 and 41 and all their
+    // neighbours hold no power, so both stand out from them by exactly 0 dB. Bands 38
+    // and 39 have a 3.8 kHz tone among their neighbours, which puts them below 0 dB.
+    const auto a = analyse (sine (16384, 0.5, 3800.0 * fs / 8000.0), 8000.0);
+    ASSERT_TRUE (a.heard);
+    ASSERT_EQ (a.bands[40], 0.0);
+    ASSERT_EQ (a.bands[44], 0.0);
+    ASSERT_GT (a.bands[36], 0.0);
+    EXPECT_DOUBLE_EQ (a.sibilanceHz, std::sqrt (TrackAnalysis::bandEdge (40) * TrackAnalysis::bandEdge (41)));
+}
+
 TEST (TrackAnalysis, NonFiniteSamplesCountAsSilence)
 {
     auto s = sine (48000, 0.5, 1000.0);

@@ -1,6 +1,6 @@
 #include "SyntheticVoice.h"
 
-#include "core/Biquad.h"
+#include "dsp/Biquad.h"
 
 #include <algorithm>
 #include <array>

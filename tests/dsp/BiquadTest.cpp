@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Biquad.h"
+#include "dsp/Biquad.h"
 
 #include <cmath>
 

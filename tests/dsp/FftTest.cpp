@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Fft.h"
+#include "dsp/Fft.h"
 
 #include <cmath>
 #include <random>
