@@ -107,6 +107,7 @@ void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 void Processor::collectNoteOffs (MidiEventQueue& queue) noexcept
 {
     engine.allNotesOff (0, queue);
+    engine.releaseControllers (0, queue);
 
     // allNotesOff leaves the beatbox note alone.
     const int note = engine.beatboxNote;

@@ -244,8 +244,9 @@ private:
     // Audio thread: whether the sampler was rendered in the previous chunk.
     bool samplerHeard = false;
 
-    /** Adds the note-offs and bend resets that end what the engine holds, and the
-        beatbox note-off once, to the queue (audio thread, or while no block runs).
+    /** Adds the note-offs, bend resets and controller rest values that end what the
+        engine holds, and the beatbox note-off once, to the queue (audio thread, or
+        while no block runs).
     */
     void collectNoteOffs (MidiEventQueue& queue) noexcept;
 
