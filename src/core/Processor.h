@@ -250,6 +250,16 @@ private:
     */
     void collectNoteOffs (MidiEventQueue& queue) noexcept;
 
+    /** The take clock at the start of a block, restarted first when recording was
+        switched on since the last block (audio thread).
+    */
+    int64_t takeClockAtBlockStart() noexcept;
+
+    /** Writes one event into the take at the given sample of the take clock, or
+        drops it when the take FIFO is full (audio thread).
+    */
+    void recordTakeEvent (int64_t takeSample, const MidiEvent& e) noexcept;
+
     RawParameterValues raw;
 
     // Raised by setTakeRecording; the audio thread zeroes the take clock when it sees a new value.
