@@ -264,6 +264,49 @@ std::string describe (const std::set<Place>& places)
     return text.empty() ? " none" : text;
 }
 
+constexpr double ticksPerSecond = 120.0 / 60.0 * 960.0;   // of a take saved at 120 BPM
+
+/** Drains the take the session recorded, checks that it is the MIDI output sample
+    for sample, and saves it without latency or grid: returns the start and end
+    tick of every note in the file, each of which must have its note-off.
+*/
+std::vector<std::pair<double, double>> savedNotes (Processor& p, const Session& session)
+{
+    std::vector<TakeEvent> take;
+    p.drainTake (take);
+    EXPECT_EQ (take.size(), session.midiOut.size());
+
+    for (size_t i = 0; i < std::min (take.size(), session.midiOut.size()); ++i)
+    {
+        const auto& e = session.midiOut[i];
+        EXPECT_TRUE (take[i].status == e.status && take[i].data1 == e.data1 && take[i].data2 == e.data2) << i;
+        EXPECT_DOUBLE_EQ (take[i].seconds, (double) e.sample / rate) << i;
+    }
+
+    int kept = 0, ghosts = 0;
+    const auto file = cleanTake (take, 0.0, 0.06, 120.0, 0, kept, ghosts);
+    EXPECT_EQ (ghosts, 0);
+
+    const auto& track = *file.getTrack (0);
+    std::vector<std::pair<double, double>> spans;
+
+    for (int i = 0; i < track.getNumEvents(); ++i)
+    {
+        const auto* event = track.getEventPointer (i);
+
+        if (event->message.isNoteOn())
+        {
+            EXPECT_NE (event->noteOffObject, nullptr);
+
+            if (event->noteOffObject != nullptr)
+                spans.push_back ({ event->message.getTimeStamp(), event->noteOffObject->message.getTimeStamp() });
+        }
+    }
+
+    EXPECT_EQ ((int) spans.size(), kept);
+    return spans;
+}
+
 /** E minor, sung a little off the notes, with one note between two scale notes. */
 std::vector<float> eMinorPhrase()
 {
@@ -452,6 +495,49 @@ TEST (ProcessorVoiceBypass, AHostNoteEndedDuringTheBypassDoesNotRingOn)
 
     EXPECT_TRUE (synthIsSilent (p.synth));
     EXPECT_EQ (peak (session.output, session.output.size() - 24000, session.output.size()), 0.0f);
+}
+
+// A take recording through a bypass gets the note-offs the bypassed block sends,
+// at the time they go out, and its clock runs on through the bypass: the saved
+// chord ends at the bypass and the note sung after it starts where it was sung.
+TEST (ProcessorVoiceBypass, ATakeGetsTheNoteOffsAndTheTimeOfTheBypass)
+{
+    Processor p;
+    p.prepareToPlay (rate, 512);
+    setPlain (p, "chordOn", 1.0f);
+    setPlain (p, "chord", 2.0f);       // Major: three notes held at once
+    p.setTakeRecording (true);
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-18.0).silence (0.1).steady (hz (67.0), 0.8).silence (0.3).steady (hz (60.0), 0.5).silence (0.3);
+    Session session (p, voice.render());
+
+    while (session.position < (int64_t) (0.6 * rate))
+        session.block (512);
+
+    const auto bypassAt = session.position;
+
+    // Past the end of the first note: the engine does not start it again.
+    for (int i = 0; i < 40; ++i)
+        session.block (512, true);
+
+    while (! session.finished())
+        session.block (512);
+
+    const auto ons = session.noteOns();
+    ASSERT_EQ (ons.size(), 6u);
+    const auto spans = savedNotes (p, session);
+    ASSERT_EQ (spans.size(), 6u);
+
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR (spans[i].first, (double) ons[i].sample / rate * ticksPerSecond, 1.0) << i;
+
+        if (i < 3)
+        {
+            EXPECT_NEAR (spans[i].second, (double) bypassAt / rate * ticksPerSecond, 1.0) << i;
+        }
+    }
 }
 
 // A beatbox hit's channel-10 note-off goes out on the first bypassed block and
@@ -714,39 +800,8 @@ TEST_P (ProcessorVoiceRetrigger, EndsTheHeldNoteRightBeforeStartingItAgain)
     for (const auto& e : notes)
         EXPECT_EQ (e.data1, 64);
 
-    // The take is the MIDI output, sample for sample.
-    std::vector<TakeEvent> take;
-    p.drainTake (take);
-    ASSERT_EQ (take.size(), session.midiOut.size());
-
-    for (size_t i = 0; i < take.size(); ++i)
-    {
-        const auto& e = session.midiOut[i];
-        EXPECT_TRUE (take[i].status == e.status && take[i].data1 == e.data1 && take[i].data2 == e.data2) << i;
-        EXPECT_DOUBLE_EQ (take[i].seconds, (double) e.sample / rate) << i;
-    }
-
-    int kept = 0, ghosts = 0;
-    const auto file = cleanTake (take, 0.0, 0.06, 120.0, 0, kept, ghosts);
-    EXPECT_EQ (kept, 2);
-    EXPECT_EQ (ghosts, 0);
-
-    const auto& track = *file.getTrack (0);
-    std::vector<std::pair<double, double>> spans;
-
-    for (int i = 0; i < track.getNumEvents(); ++i)
-    {
-        const auto* event = track.getEventPointer (i);
-
-        if (event->message.isNoteOn())
-        {
-            ASSERT_NE (event->noteOffObject, nullptr);
-            spans.push_back ({ event->message.getTimeStamp(), event->noteOffObject->message.getTimeStamp() });
-        }
-    }
-
+    const auto spans = savedNotes (p, session);
     ASSERT_EQ (spans.size(), 2u);
-    const double ticksPerSecond = 120.0 / 60.0 * 960.0;
     EXPECT_NEAR (spans[0].second, spans[1].first, 1.0);
     EXPECT_NEAR (spans[1].first, (double) notes[2].sample / rate * ticksPerSecond, 1.0);
 }
