@@ -153,15 +153,6 @@ float peak (const std::vector<float>& v, size_t from, size_t to)
     return m;
 }
 
-bool noNoteHeld (const VoiceEngine& engine)
-{
-    for (auto& word : engine.heldNotes)
-        if (word.load() != 0)
-            return false;
-
-    return true;
-}
-
 bool synthIsSilent (const SynthEngine& synth)
 {
     for (int i = 0; i < SynthEngine::numVoices; ++i)
@@ -170,33 +161,6 @@ bool synthIsSilent (const SynthEngine& synth)
 
     return true;
 }
-
-/** Which (channel, note) pairs sound at the MIDI output; flags a note-off for a
-    note that doesn't sound and a note-on for one that does, so that every note-on
-    must have exactly one note-off of its own.
-*/
-struct NoteLedger
-{
-    std::set<std::pair<int, int>> sounding;
-    std::vector<std::string> problems;
-
-    void add (const TimedEvent& e)
-    {
-        const auto key = std::make_pair (e.channel(), e.data1);
-        const auto where = " on channel index " + std::to_string (e.channel()) + " at sample " + std::to_string (e.sample);
-
-        if (e.isNoteOn() && ! sounding.insert (key).second)
-            problems.push_back ("note-on for " + std::to_string (e.data1) + where + " that was still sounding");
-        else if (e.isNoteOff() && sounding.erase (key) == 0)
-            problems.push_back ("note-off for " + std::to_string (e.data1) + where + " that was not sounding");
-    }
-
-    void add (const std::vector<TimedEvent>& events)
-    {
-        for (const auto& e : events)
-            add (e);
-    }
-};
 
 using Place = std::pair<int, int>;     // channel index, controller number
 
