@@ -49,20 +49,20 @@ void VoiceEngine::releaseController (int controller, int offset, MidiEventQueue&
 
 void VoiceEngine::releaseMovedControllers (int offset, MidiEventQueue& queue) noexcept
 {
-    const int status = std::clamp ((int) channel, 0, 15);
+    const int midiChannel = std::clamp ((int) channel, 0, 15);
 
     for (int c = 0; c < numControllers; ++c)
     {
         const int number = controllerNumber (c);
         auto& sent = sentControllers[(size_t) c];
 
-        if (sent.number == number && sent.channel == status)
+        if (sent.number == number && sent.channel == midiChannel)
             continue;
 
         releaseController (c, offset, queue);
 
         // Nothing is known of what the receiver holds at the new place.
-        sent.channel = status;
+        sent.channel = midiChannel;
         sent.number = number;
         sent.value = -1;
         sent.raised = false;
