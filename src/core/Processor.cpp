@@ -107,6 +107,7 @@ void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 void Processor::collectNoteOffs (MidiEventQueue& queue) noexcept
 {
     engine.allNotesOff (0, queue);
+    engine.releaseControllers (0, queue);
 
     // allNotesOff leaves the beatbox note alone.
     const int note = engine.beatboxNote;
@@ -164,18 +165,10 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             if (auto bpm = position->getBpm())
                 hostBpm = sanitiseTempo (*bpm);
 
-    // The recording flag is read before the clock request: a take switched on
-    // since the last block always finds its clock restarted here.
+    // The recording flag is read before the clock: a take switched on since the
+    // last block always finds its clock restarted here.
     const bool recording = takeRecording.load();
-    const auto clockRequest = takeClockRequest.load();
-
-    if (clockRequest != takeClockSeen)
-    {
-        takeClockSeen = clockRequest;
-        takeSamplePos = 0;
-    }
-
-    const int64_t takeBase = takeSamplePos.load();
+    const int64_t takeBase = takeClockAtBlockStart();
 
     const bool capturing = engine.captureMode.load() >= 0;
     const auto routing = BlockRouting::compute (capturing,
@@ -315,15 +308,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             const int offset = juce::jlimit (0, len - 1, e.offset());
             addShortMessage (midi, e, pos + offset);
 
-            if (recording && takeFifo.getFreeSpace() >= 1)
-            {
-                const auto written = takeFifo.write (1);
-                auto& slot = takeEvents[(size_t) (written.blockSize1 > 0 ? written.startIndex1 : written.startIndex2)];
-                slot.seconds = (double) (takeBase + pos + offset) / sampleRate;
-                slot.status = (uint8_t) e.status();
-                slot.data1 = (uint8_t) e.data1();
-                slot.data2 = (uint8_t) e.data2();
-            }
+            if (recording)
+                recordTakeEvent (takeBase + pos + offset, e);
         }
 
         // 16. Output.
@@ -337,6 +323,32 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         buffer.clear (c, 0, numSamples);
 
     takeSamplePos = takeBase + numSamples;
+}
+
+int64_t Processor::takeClockAtBlockStart() noexcept
+{
+    const auto clockRequest = takeClockRequest.load();
+
+    if (clockRequest != takeClockSeen)
+    {
+        takeClockSeen = clockRequest;
+        takeSamplePos = 0;
+    }
+
+    return takeSamplePos.load();
+}
+
+void Processor::recordTakeEvent (int64_t takeSample, const MidiEvent& e) noexcept
+{
+    if (takeFifo.getFreeSpace() < 1)
+        return;
+
+    const auto written = takeFifo.write (1);
+    auto& slot = takeEvents[(size_t) (written.blockSize1 > 0 ? written.startIndex1 : written.startIndex2)];
+    slot.seconds = (double) takeSample / sampleRate;
+    slot.status = (uint8_t) e.status();
+    slot.data1 = (uint8_t) e.data1();
+    slot.data2 = (uint8_t) e.data2();
 }
 
 void Processor::writeChunkOutput (juce::AudioBuffer<float>& buffer, int numOutputs, int start, int length,
@@ -394,12 +406,21 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
     collectNoteOffs (engineEvents);
 
     // The built-in instruments do not run while bypassed: they hear the same
-    // note-offs at the start of the next processed block.
+    // note-offs at the start of the next processed block. A recording take gets
+    // them now, as the output does, and its clock goes on through the bypass.
+    const bool recording = takeRecording.load();
+    const int64_t takeBase = takeClockAtBlockStart();
+
     for (const auto& e : engineEvents)
     {
         addShortMessage (midi, e, 0);
         pendingInstrumentEvents.push (MidiEvent::make (0, e.status(), e.data1(), e.data2()));
+
+        if (recording)
+            recordTakeEvent (takeBase, e);
     }
+
+    takeSamplePos = takeBase + buffer.getNumSamples();
 }
 
 //==============================================================================

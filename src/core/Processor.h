@@ -244,10 +244,21 @@ private:
     // Audio thread: whether the sampler was rendered in the previous chunk.
     bool samplerHeard = false;
 
-    /** Adds the note-offs and bend resets that end what the engine holds, and the
-        beatbox note-off once, to the queue (audio thread, or while no block runs).
+    /** Adds the note-offs, bend resets and controller rest values that end what the
+        engine holds, and the beatbox note-off once, to the queue (audio thread, or
+        while no block runs).
     */
     void collectNoteOffs (MidiEventQueue& queue) noexcept;
+
+    /** The take clock at the start of a block, restarted first when recording was
+        switched on since the last block (audio thread).
+    */
+    int64_t takeClockAtBlockStart() noexcept;
+
+    /** Writes one event into the take at the given sample of the take clock, or
+        drops it when the take FIFO is full (audio thread).
+    */
+    void recordTakeEvent (int64_t takeSample, const MidiEvent& e) noexcept;
 
     RawParameterValues raw;
 

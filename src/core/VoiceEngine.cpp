@@ -139,8 +139,11 @@ void VoiceEngine::reset() noexcept
         lastBendMelody = lastBendResonance = -1;
     }
 
-    lastPadX = lastPadY = lastEnvCc = -1;
-    lastVowelCc.fill (-1);
+    // Every controller sends its next value whatever it is. Where one stands above
+    // 0 is kept, so that it is still set back to 0 when the engine stops driving it.
+    for (auto& sent : sentControllers)
+        sent.value = -1;
+
     smoothedF1 = smoothedF2 = 0.0;
     chroma.fill (0.0);
 
@@ -339,6 +342,9 @@ void VoiceEngine::process (const float* samples, int count, MidiEventQueue& queu
         noteChannel = newChannel;
         lastBendMelody = lastBendResonance = -1;
     }
+
+    // So do the controllers: one no longer driven where it was sent goes back to 0 there.
+    releaseMovedControllers (0, queue);
 
     const double onsetFloor = std::pow (10.0, (gate + 6.0) / 20.0);
     const double jumpRatio = std::pow (10.0, 9.0 / 20.0);
@@ -540,11 +546,8 @@ void VoiceEngine::analyseFrame (int offset, MidiEventQueue& queue, bool beatboxA
 
     const int envValue = std::clamp (roundToInt ((levelDb - gate) / std::max (-(double) gate, 1.0e-6) * 127.0), 0, 127);
 
-    if (ccEnv >= 0 && frameCounter % 2 == 0 && envValue != lastEnvCc)
-    {
-        queue.push (offset, 0xB0 | std::clamp ((int) channel, 0, 15), ccEnv, envValue);
-        lastEnvCc = envValue;
-    }
+    if (ccEnv >= 0 && frameCounter % 2 == 0 && envValue != sentControllers[envController].value)
+        sendController (envController, offset, queue, envValue);
 
     onset = false;
 }

@@ -62,6 +62,12 @@ public:
     */
     void allNotesOff (int offset, MidiEventQueue& queue) noexcept;
 
+    /** Sends the rest value 0 on every voice controller the engine left above 0,
+        on the channel it was sent on, as it does by itself when it stops driving
+        one (for a bypass or a new preparation). Audio thread.
+    */
+    void releaseControllers (int offset, MidiEventQueue& queue) noexcept;
+
     /** The analysis rate: the sample rate divided by the decimation. */
     double getDecimatedRate() const noexcept    { return decimatedRate; }
 
@@ -149,6 +155,10 @@ private:
     void updateRunningKey() noexcept;
     void trackNote (int offset, MidiEventQueue& queue, bool isVoiced, double note, double levelDb, double hop) noexcept;
     void startNote (int offset, MidiEventQueue& queue, int note, int velocity) noexcept;
+    int controllerNumber (int controller) const noexcept;
+    void releaseMovedControllers (int offset, MidiEventQueue& queue) noexcept;
+    void releaseController (int controller, int offset, MidiEventQueue& queue) noexcept;
+    void sendController (int controller, int offset, MidiEventQueue& queue, int value) noexcept;
     void publishCapture (double a, double b, int count, int forMode) noexcept;
     void takeStatisticsReset() noexcept;
 
@@ -186,8 +196,21 @@ private:
     double silenceTime = 1.0;
     std::array<double, 12> chroma {};
     double smoothedF1 = 0.0, smoothedF2 = 0.0;
-    int32_t lastPadX = -1, lastPadY = -1, lastEnvCc = -1;
-    std::array<int32_t, 5> lastVowelCc { -1, -1, -1, -1, -1 };
+
+    // The voice controllers: pad X, pad Y, envelope, then the five vowels. Each
+    // remembers where it was last sent, so that one the engine stops driving
+    // there (a new channel or number, switched off, a bypass) can be set back
+    // to 0 instead of holding a pedal or a filter where it was.
+    enum { padXController, padYController, envController, firstVowelController, numControllers = firstVowelController + 5 };
+
+    struct SentController
+    {
+        int32_t channel = 0, number = -1;   // where it is sent; number -1 while off
+        int32_t value = -1;                 // the last value sent, -1 to send the next whatever it is
+        bool raised = false;                // a value above 0 stands there
+    };
+
+    std::array<SentController, numControllers> sentControllers {};
 
     // Note tracker. The held notes remember the channel they were started on.
     int32_t pendingNote = -1;

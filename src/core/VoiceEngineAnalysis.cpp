@@ -325,21 +325,14 @@ void VoiceEngine::updateVowelControllers (int offset, MidiEventQueue& queue) noe
     if (! vowelOn)
         return;
 
-    const int status = 0xB0 | std::clamp ((int) channel, 0, 15);
     const int cx = roundToInt (127.0 * x);
     const int cy = roundToInt (127.0 * y);
 
-    if (ccX >= 0 && cx != lastPadX)
-    {
-        queue.push (offset, status, ccX, cx);
-        lastPadX = cx;
-    }
+    if (ccX >= 0 && cx != sentControllers[padXController].value)
+        sendController (padXController, offset, queue, cx);
 
-    if (ccY >= 0 && cy != lastPadY)
-    {
-        queue.push (offset, status, ccY, cy);
-        lastPadY = cy;
-    }
+    if (ccY >= 0 && cy != sentControllers[padYController].value)
+        sendController (padYController, offset, queue, cy);
 
     if (ccVowel >= 0)
     {
@@ -347,11 +340,8 @@ void VoiceEngine::updateVowelControllers (int offset, MidiEventQueue& queue) noe
         {
             const int c = roundToInt (127.0 * weights[(size_t) v]);
 
-            if (std::abs (c - lastVowelCc[(size_t) v]) > 1)
-            {
-                queue.push (offset, status, std::min (ccVowel + v, 127), c);
-                lastVowelCc[(size_t) v] = c;
-            }
+            if (std::abs (c - sentControllers[(size_t) (firstVowelController + v)].value) > 1)
+                sendController (firstVowelController + v, offset, queue, c);
         }
     }
 }

@@ -186,18 +186,6 @@ void VoiceEngine::startNote (int offset, MidiEventQueue& queue, int note, int ve
         lastBendMelody = centreBend;
     }
 
-    for (int i = 0; i < chordCount; ++i)
-    {
-        queue.push (offset, 0x90 | melodyStatus, chordNotes[(size_t) i], velocity);
-        setHeldBit (chordNotes[(size_t) i]);
-    }
-
-    for (int i = 0; i < resCount; ++i)
-    {
-        queue.push (offset, 0x90 | resonanceStatus, resNotes[(size_t) i], resVelocities[(size_t) i]);
-        setHeldBit (resNotes[(size_t) i]);
-    }
-
     auto contains = [] (const auto& list, int count, int n)
     {
         for (int i = 0; i < count; ++i)
@@ -206,6 +194,31 @@ void VoiceEngine::startNote (int offset, MidiEventQueue& queue, int note, int ve
 
         return false;
     };
+
+    // A note that sounds already (a retrigger, or a note the old chord shares) is
+    // ended right before it starts again: a receiver that pairs note-ons with
+    // note-offs must find one note-off for each.
+    for (int i = 0; i < chordCount; ++i)
+    {
+        const int n = chordNotes[(size_t) i];
+
+        if (contains (melodyNotes, melodyCount, n))
+            queue.push (offset, 0x80 | melodyStatus, n, 0);
+
+        queue.push (offset, 0x90 | melodyStatus, n, velocity);
+        setHeldBit (n);
+    }
+
+    for (int i = 0; i < resCount; ++i)
+    {
+        const int n = resNotes[(size_t) i];
+
+        if (contains (resonanceNotes, resonanceCount, n))
+            queue.push (offset, 0x80 | resonanceStatus, n, 0);
+
+        queue.push (offset, 0x90 | resonanceStatus, n, resVelocities[(size_t) i]);
+        setHeldBit (n);
+    }
 
     std::array<int32_t, maxChordNotes + 5> released {};
     int releasedCount = 0;

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "core/Exchange.h"
+#include "core/TakeCleaner.h"
+#include "engines/SoundBank.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineRun.h"
 #include "support/ProcessorHarness.h"
 #include "support/SyntheticVoice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -147,15 +153,6 @@ float peak (const std::vector<float>& v, size_t from, size_t to)
     return m;
 }
 
-bool noNoteHeld (const VoiceEngine& engine)
-{
-    for (auto& word : engine.heldNotes)
-        if (word.load() != 0)
-            return false;
-
-    return true;
-}
-
 bool synthIsSilent (const SynthEngine& synth)
 {
     for (int i = 0; i < SynthEngine::numVoices; ++i)
@@ -165,29 +162,114 @@ bool synthIsSilent (const SynthEngine& synth)
     return true;
 }
 
-/** Which (channel, note) pairs sound at the MIDI output; flags note-offs for notes that don't. */
-struct NoteLedger
+using Place = std::pair<int, int>;     // channel index, controller number
+
+/** The last value of every controller at the MIDI output. */
+struct ControllerLedger
 {
-    std::set<std::pair<int, int>> sounding;
-    std::vector<std::string> problems;
-
-    void add (const TimedEvent& e)
-    {
-        const auto key = std::make_pair (e.channel(), e.data1);
-
-        if (e.isNoteOn())
-            sounding.insert (key);
-        else if (e.isNoteOff() && sounding.erase (key) == 0)
-            problems.push_back ("note-off for " + std::to_string (e.data1) + " on channel index "
-                                + std::to_string (e.channel()) + " that was not sounding, at sample " + std::to_string (e.sample));
-    }
+    std::map<Place, int> values;
 
     void add (const std::vector<TimedEvent>& events)
     {
         for (const auto& e : events)
-            add (e);
+            if (e.type() == 0xB0)
+                values[{ e.channel(), e.data1 }] = e.data2;
+    }
+
+    /** The places left above 0. */
+    std::set<Place> raised() const
+    {
+        std::set<Place> result;
+
+        for (const auto& [place, value] : values)
+            if (value > 0)
+                result.insert (place);
+
+        return result;
     }
 };
+
+/** Where the voice engine drives controllers with the Processor's parameters as they stand. */
+std::set<Place> drivenControllers (Processor& p)
+{
+    const int channel = (int) plainOf (p, "channel") - 1;
+    auto number = [&p] (const char* id) { return (int) plainOf (p, id); };   // 0: off
+    std::set<Place> result;
+
+    if (number ("ccEnv") > 0)
+        result.insert ({ channel, number ("ccEnv") });
+
+    if (plainOf (p, "vowelOn") > 0.5f)
+    {
+        for (const char* id : { "ccX", "ccY" })
+            if (number (id) > 0)
+                result.insert ({ channel, number (id) });
+
+        if (number ("ccVowel") > 0)
+            for (int v = 0; v < 5; ++v)
+                result.insert ({ channel, std::min (number ("ccVowel") + v, 127) });
+    }
+
+    return result;
+}
+
+bool includes (const std::set<Place>& outer, const std::set<Place>& inner)
+{
+    return std::includes (outer.begin(), outer.end(), inner.begin(), inner.end());
+}
+
+std::string describe (const std::set<Place>& places)
+{
+    std::string text;
+
+    for (const auto& [channel, number] : places)
+        text += " CC " + std::to_string (number) + " on channel index " + std::to_string (channel);
+
+    return text.empty() ? " none" : text;
+}
+
+constexpr double ticksPerSecond = 120.0 / 60.0 * 960.0;   // of a take saved at 120 BPM
+
+/** Drains the take the session recorded, checks that it is the MIDI output sample
+    for sample, and saves it without latency or grid: returns the start and end
+    tick of every note in the file, each of which must have its note-off.
+*/
+std::vector<std::pair<double, double>> savedNotes (Processor& p, const Session& session)
+{
+    std::vector<TakeEvent> take;
+    p.drainTake (take);
+    EXPECT_EQ (take.size(), session.midiOut.size());
+
+    for (size_t i = 0; i < std::min (take.size(), session.midiOut.size()); ++i)
+    {
+        const auto& e = session.midiOut[i];
+        EXPECT_TRUE (take[i].status == e.status && take[i].data1 == e.data1 && take[i].data2 == e.data2) << i;
+        EXPECT_DOUBLE_EQ (take[i].seconds, (double) e.sample / rate) << i;
+    }
+
+    int kept = 0, ghosts = 0;
+    const auto file = cleanTake (take, 0.0, 0.06, 120.0, 0, kept, ghosts);
+    EXPECT_EQ (ghosts, 0);
+
+    const auto& track = *file.getTrack (0);
+    std::vector<std::pair<double, double>> spans;
+
+    for (int i = 0; i < track.getNumEvents(); ++i)
+    {
+        const auto* event = track.getEventPointer (i);
+
+        if (event->message.isNoteOn())
+        {
+            EXPECT_NE (event->noteOffObject, nullptr);
+
+            if (event->noteOffObject != nullptr)
+                spans.push_back ({ event->message.getTimeStamp(), event->noteOffObject->message.getTimeStamp() });
+        }
+    }
+
+    EXPECT_EQ ((int) spans.size(), kept);
+    return spans;
+}
 
 /** E minor, sung a little off the notes, with one note between two scale notes. */
 std::vector<float> eMinorPhrase()
@@ -379,6 +461,49 @@ TEST (ProcessorVoiceBypass, AHostNoteEndedDuringTheBypassDoesNotRingOn)
     EXPECT_EQ (peak (session.output, session.output.size() - 24000, session.output.size()), 0.0f);
 }
 
+// A take recording through a bypass gets the note-offs the bypassed block sends,
+// at the time they go out, and its clock runs on through the bypass: the saved
+// chord ends at the bypass and the note sung after it starts where it was sung.
+TEST (ProcessorVoiceBypass, ATakeGetsTheNoteOffsAndTheTimeOfTheBypass)
+{
+    Processor p;
+    p.prepareToPlay (rate, 512);
+    setPlain (p, "chordOn", 1.0f);
+    setPlain (p, "chord", 2.0f);       // Major: three notes held at once
+    p.setTakeRecording (true);
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-18.0).silence (0.1).steady (hz (67.0), 0.8).silence (0.3).steady (hz (60.0), 0.5).silence (0.3);
+    Session session (p, voice.render());
+
+    while (session.position < (int64_t) (0.6 * rate))
+        session.block (512);
+
+    const auto bypassAt = session.position;
+
+    // Past the end of the first note: the engine does not start it again.
+    for (int i = 0; i < 40; ++i)
+        session.block (512, true);
+
+    while (! session.finished())
+        session.block (512);
+
+    const auto ons = session.noteOns();
+    ASSERT_EQ (ons.size(), 6u);
+    const auto spans = savedNotes (p, session);
+    ASSERT_EQ (spans.size(), 6u);
+
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR (spans[i].first, (double) ons[i].sample / rate * ticksPerSecond, 1.0) << i;
+
+        if (i < 3)
+        {
+            EXPECT_NEAR (spans[i].second, (double) bypassAt / rate * ticksPerSecond, 1.0) << i;
+        }
+    }
+}
+
 // A beatbox hit's channel-10 note-off goes out on the first bypassed block and
 // never again: not on a second bypassed block and not when processing resumes.
 TEST (ProcessorVoiceBypass, EndsASoundingBeatboxNoteOnce)
@@ -423,17 +548,248 @@ TEST (ProcessorVoiceBypass, EndsASoundingBeatboxNoteOnce)
 }
 
 //==============================================================================
+struct ControllerCase
+{
+    const char* name;
+    std::function<void (Processor&)> change;
+    bool bypassed;
+    std::set<Place> setBack;    // the places that must go back to 0
+};
+
+std::ostream& operator<< (std::ostream& os, const ControllerCase& c)
+{
+    return os << c.name;
+}
+
+class ProcessorVoiceControllers  : public ::testing::TestWithParam<ControllerCase> {};
+
+// The envelope controller on the sustain pedal and the vowel pad on CC 66 and
+// 67, on channel index 2, all above 0 while the voice sings. When the engine
+// stops driving one of them there, it is set back to 0 at the first sample of
+// the next block, on the channel it was sent on; nothing is sent where the
+// engine never sent anything; and from then on a controller stands above 0
+// only where the engine drives it.
+TEST_P (ProcessorVoiceControllers, OneTheEngineStopsDrivingGoesBackToRest)
+{
+    const auto& c = GetParam();
+    Processor p;
+    p.prepareToPlay (rate, 256);
+    setPlain (p, "channel", 3.0f);
+    setPlain (p, "ccEnv", 64.0f);
+    setPlain (p, "vowelOn", 1.0f);
+    setPlain (p, "ccX", 66.0f);
+    setPlain (p, "ccY", 67.0f);
+    setPlain (p, "ccVowel", 0.0f);
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-16.0).silence (0.1).vowel (vowels::a).steady (hz (64.0), 1.0).silence (0.4);
+    Session session (p, voice.render());
+    ControllerLedger controllers;
+
+    while (session.position < (int64_t) (0.6 * rate))
+    {
+        session.block (256);
+        controllers.add (session.lastBlock);
+    }
+
+    const auto before = controllers.raised();
+    ASSERT_EQ (before, (std::set<Place> { { 2, 64 }, { 2, 66 }, { 2, 67 } })) << describe (before);
+
+    c.change (p);
+    session.block (256, c.bypassed);
+    controllers.add (session.lastBlock);
+
+    std::set<Place> zeroed;
+
+    for (const auto& e : session.lastBlock)
+    {
+        if (e.type() == 0xB0 && e.data2 == 0)
+        {
+            EXPECT_EQ (e.sample, session.position - 256);
+            zeroed.insert ({ e.channel(), e.data1 });
+        }
+    }
+
+    EXPECT_EQ (zeroed, c.setBack) << describe (zeroed);
+
+    // The voice goes on: the engine drives its controllers where they are now.
+    while (! session.finished())
+    {
+        session.block (256, c.bypassed);
+        controllers.add (session.lastBlock);
+        const auto driven = c.bypassed ? std::set<Place> {} : drivenControllers (p);
+        ASSERT_TRUE (includes (driven, controllers.raised())) << describe (controllers.raised());
+    }
+
+    if (! c.bypassed && plainOf (p, "ccEnv") > 0.0f)
+    {
+        const Place envelope { (int) plainOf (p, "channel") - 1, (int) plainOf (p, "ccEnv") };
+        EXPECT_EQ (controllers.values[envelope], 0) << "the envelope controller follows the voice into silence";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, ProcessorVoiceControllers, ::testing::Values (
+    ControllerCase { "channel",      [] (Processor& p) { setPlain (p, "channel", 6.0f); },   false, { { 2, 64 }, { 2, 66 }, { 2, 67 } } },
+    ControllerCase { "env_number",   [] (Processor& p) { setPlain (p, "ccEnv", 11.0f); },    false, { { 2, 64 } } },
+    ControllerCase { "env_off",      [] (Processor& p) { setPlain (p, "ccEnv", 0.0f); },     false, { { 2, 64 } } },
+    ControllerCase { "pad_x_number", [] (Processor& p) { setPlain (p, "ccX", 69.0f); },      false, { { 2, 66 } } },
+    ControllerCase { "vowel_off",    [] (Processor& p) { setPlain (p, "vowelOn", 0.0f); },   false, { { 2, 66 }, { 2, 67 } } },
+    ControllerCase { "bypass",       [] (Processor&) {},                                     true,  { { 2, 64 }, { 2, 66 }, { 2, 67 } } },
+    ControllerCase { "pad_y_onto_the_envelope",
+                     [] (Processor& p) { setPlain (p, "ccY", 64.0f); },                      false, { { 2, 67 } } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// The five vowel controllers moved two numbers up, onto the sustain pedal: the
+// vowel A's weight, high on CC 62, goes back to 0 there; afterwards no place
+// outside 64 to 68 stands above 0 and the new ones follow the voice.
+TEST (ProcessorVoiceControllers, VowelControllersMovedOntoThePedalsLeaveNoneRaised)
+{
+    Processor p;
+    p.prepareToPlay (rate, 256);
+    setPlain (p, "ccEnv", 0.0f);
+    setPlain (p, "vowelOn", 1.0f);
+    setPlain (p, "ccX", 0.0f);
+    setPlain (p, "ccY", 0.0f);
+    setPlain (p, "ccVowel", 62.0f);
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-16.0).silence (0.1).vowel (vowels::a).steady (hz (64.0), 0.6).vowel (vowels::o).steady (hz (64.0), 0.6);
+    Session session (p, voice.render());
+    ControllerLedger controllers;
+
+    while (session.position < (int64_t) (0.5 * rate))
+    {
+        session.block (256);
+        controllers.add (session.lastBlock);
+    }
+
+    ASSERT_EQ (controllers.raised().count ({ 0, 62 }), 1u);
+    setPlain (p, "ccVowel", 64.0f);
+
+    while (! session.finished())
+    {
+        session.block (256);
+        controllers.add (session.lastBlock);
+        ASSERT_TRUE (includes (drivenControllers (p), controllers.raised())) << describe (controllers.raised());
+    }
+
+    EXPECT_EQ (controllers.values[Place (0, 62)], 0);
+    EXPECT_FALSE (controllers.raised().empty());
+}
+
+//==============================================================================
+struct RetriggerCase
+{
+    const char* name;
+    bool mono;
+};
+
+std::ostream& operator<< (std::ostream& os, const RetriggerCase& c)
+{
+    return os << c.name;
+}
+
+class ProcessorVoiceRetrigger  : public ::testing::TestWithParam<RetriggerCase> {};
+
+// A loud onset on the held note, with a take recording: the MIDI output and
+// the take both end the held note right before its new note-on, at the same
+// sample, and the saved take keeps two notes, the first ending where the
+// second starts. The synth, poly or mono, starts the note again: one voice of
+// it sounds afterwards, started at the retrigger with its louder velocity.
+TEST_P (ProcessorVoiceRetrigger, EndsTheHeldNoteRightBeforeStartingItAgain)
+{
+    const auto& c = GetParam();
+    const auto& bank = getSoundBank();
+    int sound = 1;
+
+    if (c.mono)
+        while (! (bank[(size_t) sound].mono && bank[(size_t) sound].engine == engineAnalog))
+            ++sound;
+
+    Processor p;
+    p.prepareToPlay (rate, 256);
+    setPlain (p, "synth", (float) sound);
+    setPlain (p, "synthVol", 0.0f);
+    setPlain (p, "voice", 0.0f);
+    p.setTakeRecording (true);
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-23.0).silence (0.1).steady (hz (64.0), 0.3).levelDb (-10.0).steady (hz (64.0), 0.3).silence (0.2);
+    Session session (p, voice.render());
+    int64_t retriggerBlock = -1;
+    uint32_t firstStart = 0;
+
+    while (! session.finished())
+    {
+        session.block (256);
+
+        for (int i = 0; i < SynthEngine::numVoices; ++i)
+            if (const auto& v = p.synth.getVoice (i); v.note == 64 && v.envState != 0 && firstStart == 0)
+                firstStart = v.startOrder;
+
+        if (retriggerBlock < 0 && session.noteOns().size() == 2)
+        {
+            retriggerBlock = session.position;
+            int sounding = 0;
+
+            for (int i = 0; i < SynthEngine::numVoices; ++i)
+            {
+                const auto& v = p.synth.getVoice (i);
+
+                if (v.note == 64 && v.envState >= 1 && v.envState <= 3)
+                {
+                    ++sounding;
+                    EXPECT_GT (v.startOrder, firstStart) << "the held voice was not started again";
+                    EXPECT_FLOAT_EQ (v.velocity, (float) session.noteOns()[1].data2 / 127.0f);
+                }
+            }
+
+            EXPECT_EQ (sounding, 1);
+        }
+    }
+
+    ASSERT_GT (retriggerBlock, 0) << "no retrigger";
+
+    std::vector<TimedEvent> notes;
+
+    for (const auto& e : session.midiOut)
+        if (e.isNoteOn() || e.isNoteOff())
+            notes.push_back (e);
+
+    ASSERT_EQ (notes.size(), 4u);
+    EXPECT_TRUE (notes[0].isNoteOn() && notes[1].isNoteOff() && notes[2].isNoteOn() && notes[3].isNoteOff());
+    EXPECT_EQ (notes[1].sample, notes[2].sample);
+    EXPECT_GT (notes[2].data2, notes[0].data2);
+
+    for (const auto& e : notes)
+        EXPECT_EQ (e.data1, 64);
+
+    const auto spans = savedNotes (p, session);
+    ASSERT_EQ (spans.size(), 2u);
+    EXPECT_NEAR (spans[0].second, spans[1].first, 1.0);
+    EXPECT_NEAR (spans[1].first, (double) notes[2].sample / rate * ticksPerSecond, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Synths, ProcessorVoiceRetrigger, ::testing::Values (
+    RetriggerCase { "poly", false },
+    RetriggerCase { "mono", true }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
 // Random voiced and unvoiced phrases with the settings changed at random block
 // boundaries, even mid-note, random block sizes, bypassed blocks and new
-// preparations: every note-on at the MIDI output is ended on its own channel,
-// no note-off finds its note silent, and at the end nothing is held, neither
-// by the engine nor by the synth.
+// preparations: every note-on at the MIDI output has exactly one note-off on
+// its own channel (a retrigger included), and at the end nothing is held,
+// neither by the engine nor by the synth. The voice controllers are set to the
+// pedal numbers and moved about: after every block a controller stands above 0
+// only where the engine still drives it, and after a bypass nowhere.
 TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHeld)
 {
     // Channel 10 is the drums' own: melody there, or resonance notes from
     // channel 9, share note numbers with a drum note still sounding after a
     // change out of Beatbox mode.
     constexpr int channels[] { 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15 };
+    int retriggers = 0, releases = 0;
 
     for (uint32_t seed = 1; seed <= 12; ++seed)
     {
@@ -442,12 +798,15 @@ TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHel
         auto uniform = [&] (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (random); };
         auto pick = [&] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); };
 
+        // Mostly the pedals 64 to 69 and their neighbours, sometimes off.
+        auto controller = [&] { return (float) (pick (0, 5) == 0 ? 0 : pick (62, 71)); };
+
         SyntheticVoice voice (rate, seed);
         voice.noiseDb (-75.0);
 
         for (int segment = 0; segment < 36; ++segment)
         {
-            voice.levelDb (uniform (-36.0, -10.0));
+            voice.levelDb (uniform (-36.0, -10.0)).vowel (pick (0, 1) ? vowels::a : vowels::i);
             const double f = hz (uniform (48.0, 78.0));
 
             switch (pick (0, 5))
@@ -465,17 +824,40 @@ TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHel
         p.prepareToPlay (rate, prepared);
         setPlain (p, "resOn", 1.0f);
         setPlain (p, "res0", 50.0f);
+        setPlain (p, "ccEnv", 64.0f);
+        setPlain (p, "vowelOn", 1.0f);
+        setPlain (p, "ccX", 66.0f);
+        setPlain (p, "ccY", 67.0f);
+        setPlain (p, "ccVowel", 62.0f);
 
         Session session (p, voice.render());
+        ControllerLedger controllers;
+        std::set<Place> raisedBefore;
         int changes = 0;
+
+        auto play = [&] (int size, bool bypassed)
+        {
+            session.block (size, bypassed);
+            controllers.add (session.lastBlock);
+            const auto raised = controllers.raised();
+            const auto driven = bypassed ? std::set<Place> {} : drivenControllers (p);
+
+            for (const auto& place : raisedBefore)
+                releases += raised.count (place) == 0 && driven.count (place) == 0;
+
+            EXPECT_TRUE (includes (driven, raised))
+                << "at sample " << session.position << (bypassed ? " (bypassed)" : "") << " above 0:" << describe (raised)
+                << "; driven:" << describe (driven);
+            raisedBefore = raised;
+        };
 
         while (! session.finished())
         {
-            if (pick (0, 5) == 0)
+            if (pick (0, 4) == 0)
             {
                 ++changes;
 
-                switch (pick (0, 6))
+                switch (pick (0, 9))
                 {
                     case 0:  setPlain (p, "channel", (float) channels[(size_t) pick (0, 12)]); break;
                     case 1:  setPlain (p, "mode", pick (0, 3) == 0 ? 1.0f : 0.0f); break;
@@ -490,27 +872,42 @@ TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHel
                     }
                     case 4:  setPlain (p, "octave", (float) pick (-3, 3)); break;
                     case 5:  prepared = 64 << pick (0, 3); p.prepareToPlay (pick (0, 1) == 0 ? 44100.0 : rate, prepared); break;
-                    default: session.block (pick (16, 600), true); break;
+                    case 6:  setPlain (p, "ccEnv", controller()); break;
+                    case 7:  setPlain (p, pick (0, 1) == 0 ? "ccX" : "ccY", controller()); break;
+                    case 8:  if (pick (0, 1) == 0)
+                                 setPlain (p, "vowelOn", plainOf (p, "vowelOn") > 0.5f ? 0.0f : 1.0f);
+                             else
+                                 setPlain (p, "ccVowel", controller());
+                             break;
+                    default: play (pick (16, 600), true); break;
                 }
             }
 
-            session.block (pick (1, 3) == 1 ? pick (prepared, 3 * prepared) : pick (16, prepared));
+            play (pick (1, 3) == 1 ? pick (prepared, 3 * prepared) : pick (16, prepared), false);
         }
 
         // Half the runs end on a bypassed block, half on silence long enough for
         // the tracker's own release and the drum note's end.
         if (seed % 2 == 0)
         {
-            session.block (256, true);
+            play (256, true);
         }
         else
         {
             for (int i = 0; i < 30; ++i)
-                session.block (256);
+                play (256, false);
         }
 
         NoteLedger ledger;
         ledger.add (session.midiOut);
+
+        for (size_t i = 1; i < session.midiOut.size(); ++i)
+        {
+            const auto& off = session.midiOut[i - 1];
+            const auto& on = session.midiOut[i];
+            retriggers += off.isNoteOff() && on.isNoteOn() && off.sample == on.sample
+                            && off.channel() == on.channel() && off.data1 == on.data1;
+        }
 
         // The synth heard the same endings: after its longest release it is silent.
         for (int i = 0; i < 60; ++i)
@@ -519,11 +916,15 @@ TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHel
         EXPECT_TRUE (synthIsSilent (p.synth));
         EXPECT_GT (changes, 10);
         EXPECT_FALSE (session.noteOns().empty());
-        EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.front();
+        EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.size() << " problems, the first: " << ledger.problems.front();
         EXPECT_TRUE (ledger.sounding.empty()) << ledger.sounding.size() << " notes left sounding";
         EXPECT_TRUE (noNoteHeld (p.engine));
         EXPECT_EQ (p.engine.beatboxNote, -1);
     }
+
+    // The runs did retrigger notes and did set controllers back.
+    EXPECT_GT (retriggers, 0);
+    EXPECT_GT (releases, 0);
 }
 
 //==============================================================================

@@ -15,38 +15,8 @@ namespace
 
 using test::SyntheticVoice;
 
-/** Follows which (channel, note) pairs sound and flags note-offs for notes that don't. */
-struct NoteLedger
-{
-    std::set<std::pair<int, int>> sounding;
-    std::vector<std::string> problems;
-
-    void add (const test::TimedEvent& e)
-    {
-        const auto key = std::make_pair (e.channel(), e.data1);
-
-        if (e.isNoteOn())
-            sounding.insert (key);
-        else if (e.isNoteOff() && sounding.erase (key) == 0)
-            problems.push_back ("note-off for " + std::to_string (e.data1) + " on channel index "
-                                + std::to_string (e.channel()) + " that was not sounding, at sample " + std::to_string (e.sample));
-    }
-
-    void add (const MidiEventQueue& queue, int64_t start)
-    {
-        for (const auto& e : queue)
-            add ({ start + e.offset(), e.status(), e.data1(), e.data2() });
-    }
-};
-
-bool noNoteHeld (const VoiceEngine& engine)
-{
-    for (auto& word : engine.heldNotes)
-        if (word.load() != 0)
-            return false;
-
-    return true;
-}
+using test::NoteLedger;
+using test::noNoteHeld;
 
 //==============================================================================
 enum class Change

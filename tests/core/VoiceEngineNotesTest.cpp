@@ -192,7 +192,8 @@ TEST (NoteStream, ChordAndResonanceNotesOnTheirChannels)
         EXPECT_EQ (word.load(), 0u);
 }
 
-// A 13 dB louder onset on the held note sends new note-ons for the same notes and no note-off.
+// A 13 dB louder onset on the held note starts it again, louder: the held note
+// is ended right before, at the same sample, so each note-on has its own note-off.
 TEST (NoteStream, LoudOnsetOnTheHeldNoteRetriggers)
 {
     const double rate = 48000.0;
@@ -209,9 +210,17 @@ TEST (NoteStream, LoudOnsetOnTheHeldNoteRetriggers)
     EXPECT_EQ (ons[1].data1, 64);
     EXPECT_GT (ons[1].data2, ons[0].data2);
 
-    const auto offs = eventsOfType (run, 0x80);
-    ASSERT_EQ (offs.size(), 1u);
-    EXPECT_GT (offs[0].sample, ons[1].sample);
+    std::vector<TimedEvent> notes;
+
+    for (const auto& e : run.events)
+        if (e.isNoteOn() || e.isNoteOff())
+            notes.push_back (e);
+
+    ASSERT_EQ (notes.size(), 4u);
+    EXPECT_TRUE (notes[0].isNoteOn());
+    EXPECT_TRUE (notes[1].isNoteOff() && notes[1].data1 == 64 && notes[1].sample == ons[1].sample);
+    EXPECT_TRUE (notes[2].isNoteOn());
+    EXPECT_TRUE (notes[3].isNoteOff() && notes[3].data1 == 64 && notes[3].sample > ons[1].sample);
 }
 
 //==============================================================================

@@ -239,6 +239,46 @@ TEST (SamplerVoice, OneShotIgnoresTheNoteOffAndSustainFadesOut)
     EXPECT_EQ (sustain.activeVoices(), 0);
 }
 
+// The voice engine ends a held note right before it starts it again: the zones
+// play exactly as for a repeated note-on (the old voice tails off, a new one
+// starts at the new velocity), in every zone mode, also with the pedal down.
+TEST (SamplerVoice, ANoteEndedAndStartedAgainAtOneSampleSoundsLikeARepeatedNoteOn)
+{
+    const juce::MidiMessage pedalDown = juce::MidiMessage::controllerEvent (1, 64, 127);
+
+    for (int mode : { zoneSustain, zoneOneShot, zoneLoop })
+    {
+        for (bool pedal : { false, true })
+        {
+            SCOPED_TRACE ("mode " + std::to_string (mode) + (pedal ? ", pedal down" : ""));
+            auto zone = entry (sine (0.01, 40000), mode);
+            zone.zone.loopStart = 1000;
+            zone.zone.loopEnd = 3000;
+
+            SamplerRig repeated, ended;
+            repeated.install ({ zone });
+            ended.install ({ zone });
+            std::vector<TimedMessage> start { { 0, on (60, 0.4f) } };
+
+            if (pedal)
+                start.push_back ({ 0, pedalDown });
+
+            const auto a = repeated.render (1500, start);
+            const auto b = ended.render (1500, start);
+            const auto againA = repeated.render (8000, { { 700, on (60, 0.9f) } });
+            const auto againB = ended.render (8000, { { 700, off (60) }, { 700, on (60, 0.9f) } });
+
+            EXPECT_EQ (a.getMagnitude (0, 0, 1500), b.getMagnitude (0, 0, 1500));
+
+            for (int i = 0; i < 8000; ++i)
+                ASSERT_EQ (againA.getSample (0, i), againB.getSample (0, i)) << "sample " << i;
+
+            ASSERT_NE (ended.voiceFor (60), nullptr);
+            EXPECT_GT (againB.getMagnitude (0, 7000, 1000), a.getMagnitude (0, 500, 1000));
+        }
+    }
+}
+
 TEST (SamplerVoice, EnvelopeShapesTheLevel)
 {
     SamplerRig rig;

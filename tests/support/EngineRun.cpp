@@ -17,6 +17,38 @@ std::vector<TimedEvent> EngineRun::noteOns() const
     return result;
 }
 
+bool noNoteHeld (const VoiceEngine& engine)
+{
+    for (auto& word : engine.heldNotes)
+        if (word.load() != 0)
+            return false;
+
+    return true;
+}
+
+void NoteLedger::add (const TimedEvent& e)
+{
+    const auto key = std::make_pair (e.channel(), e.data1);
+    const auto where = " on channel index " + std::to_string (e.channel()) + " at sample " + std::to_string (e.sample);
+
+    if (e.isNoteOn() && ! sounding.insert (key).second)
+        problems.push_back ("note-on for " + std::to_string (e.data1) + where + " that was still sounding");
+    else if (e.isNoteOff() && sounding.erase (key) == 0)
+        problems.push_back ("note-off for " + std::to_string (e.data1) + where + " that was not sounding");
+}
+
+void NoteLedger::add (const std::vector<TimedEvent>& events)
+{
+    for (const auto& e : events)
+        add (e);
+}
+
+void NoteLedger::add (const MidiEventQueue& queue, int64_t start)
+{
+    for (const auto& e : queue)
+        add ({ start + e.offset(), e.status(), e.data1(), e.data2() });
+}
+
 EngineRun runEngine (VoiceEngine& engine, const std::vector<float>& signal, int blockSize, const BlockHook& hook)
 {
     EngineRun run;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace skerrow::test
@@ -39,6 +42,25 @@ struct EngineRun
 
     std::vector<TimedEvent> noteOns() const;
 };
+
+/** Which (channel, note) pairs sound; flags a note-off for a note that doesn't
+    sound and a note-on for one that does, so that every note-on must have
+    exactly one note-off of its own.
+*/
+struct NoteLedger
+{
+    std::set<std::pair<int, int>> sounding;
+    std::vector<std::string> problems;
+
+    void add (const TimedEvent& e);
+    void add (const std::vector<TimedEvent>& events);
+
+    /** The events of one block that started at the given sample. */
+    void add (const MidiEventQueue& queue, int64_t start);
+};
+
+/** True when the engine's published bitmap holds no sounding note. */
+bool noNoteHeld (const VoiceEngine& engine);
 
 /** Called before each block with the block's first sample; may change settings. */
 using BlockHook = std::function<void (int64_t startSample, VoiceEngine& engine)>;
