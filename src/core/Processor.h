@@ -206,7 +206,7 @@ public:
     juce::CriticalSection stateLock;
     std::unique_ptr<KeyDetector> keyDetector { std::make_unique<KeyDetector>() };
     std::atomic<bool> twindleListening { false };
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };   // read by the Editor's timer and the host
     std::atomic<int> appliedMicSetup { -1 };
     std::atomic<bool> skipMicApply { false };
     AtomicCalibration calibration;
@@ -248,6 +248,9 @@ private:
         beatbox note-off once, to the queue (audio thread, or while no block runs).
     */
     void collectNoteOffs (MidiEventQueue& queue) noexcept;
+
+    /** Turns the touch plate off when CC 1 turned it on (audio thread). */
+    void releasePlateHeldByCc() noexcept;
 
     RawParameterValues raw;
 
