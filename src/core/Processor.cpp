@@ -780,7 +780,7 @@ void Processor::releasePlateHeldByCc() noexcept
 
 void Processor::handleControllerMessages (const juce::MidiBuffer& midi) noexcept
 {
-    // CC 1 mapped since the last block (a loaded state, a pack or a map text) no
+    // CC 1 mapped since the last block (by a loaded state or a map text) no
     // longer drives the plate, so it could never send the 0 that lets go of it.
     if (juce::isPositiveAndBelow (ccMap[1].load(), learnable.size()))
         releasePlateHeldByCc();
