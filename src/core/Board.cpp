@@ -1,5 +1,7 @@
 #include "Board.h"
 
+#include <algorithm>
+
 namespace skerrow
 {
 
@@ -83,44 +85,67 @@ juce::String ccMapToText (const CcMap& map, const juce::Array<juce::AudioParamet
     return pairs.isEmpty() ? juce::String ("none") : pairs.joinIntoString (",");
 }
 
+namespace
+{
+    CcMap::Values emptyCcMap() noexcept
+    {
+        CcMap::Values values;
+        values.fill (-1);
+        return values;
+    }
+
+    /** A controller number written in plain decimal digits, 0..127; anything else
+        (a sign, a fraction, an exponent, a number too large) gives -1.
+    */
+    int controllerNumberOf (const juce::String& text) noexcept
+    {
+        const auto digits = text.trim();
+
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+            return -1;
+
+        int number = 0;
+
+        // Bounded as it is read: "4294967317" must not wrap round to 21.
+        for (auto c : digits)
+            number = juce::jmin (128, number * 10 + (int) (c - '0'));
+
+        return number < 128 ? number : -1;
+    }
+}
+
 void parseCcMap (CcMap& map, const juce::Array<juce::AudioParameterFloat*>& learnable, const juce::String& text)
 {
-    map.clear();
+    auto values = emptyCcMap();
 
     for (auto& piece : juce::StringArray::fromTokens (text, ",", ""))
     {
         const int colon = piece.indexOfChar (':');
-        // Read as a double and bounded before it becomes an int: the int reader
-        // would wrap "4294967317" round to 21.
-        const auto number = (colon < 0 ? piece : piece.substring (0, colon)).getDoubleValue();
+        const int cc = controllerNumberOf (colon < 0 ? piece : piece.substring (0, colon));
         const auto id = colon < 0 ? juce::String() : piece.substring (colon + 1);
         const int index = indexOfLearnable (learnable, id);
 
-        if (number >= 0.0 && number < 128.0 && index >= 0)
-            map[(int) number] = index;
+        if (cc >= 0 && index >= 0)
+            values[(size_t) cc] = index;
     }
+
+    map.store (values);
 }
 
 void resetCcMapFromBoard (CcMap& map, const juce::Array<juce::AudioParameterFloat*>& learnable, const juce::ValueTree& board)
 {
-    map.clear();
+    auto values = emptyCcMap();
     int next = 21;
 
     for (int c = 0; c < board.getNumChildren() && next <= 28; ++c)
     {
         const int i = indexOfLearnable (learnable, board.getChild (c)["param"].toString());
 
-        if (i < 0)
-            continue;
-
-        bool taken = false;
-
-        for (int cc = 0; cc < 128; ++cc)
-            taken = taken || map[cc].load() == i;
-
-        if (! taken)
-            map[next++] = i;
+        if (i >= 0 && std::find (values.begin(), values.end(), i) == values.end())
+            values[(size_t) next++] = i;
     }
+
+    map.store (values);
 }
 
 } // namespace skerrow

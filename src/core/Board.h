@@ -11,12 +11,24 @@ namespace skerrow
 /** Controller number -> learnable parameter index, -1 for none. */
 struct CcMap
 {
+    using Values = std::array<int, 128>;
+
     CcMap() noexcept   { clear(); }
 
     void clear() noexcept
     {
         for (auto& e : entries)
             e.store (-1);
+    }
+
+    /** Takes a whole map built apart, each entry stored once: the audio thread reads
+        the entries while a load runs, and must never see a controller that stays
+        mapped as unmapped for a moment.
+    */
+    void store (const Values& values) noexcept
+    {
+        for (size_t cc = 0; cc < entries.size(); ++cc)
+            entries[cc].store (values[cc]);
     }
 
     std::atomic<int>& operator[] (int cc) noexcept              { return entries[(size_t) cc]; }
@@ -40,7 +52,9 @@ int indexOfLearnable (const juce::Array<juce::AudioParameterFloat*>& learnable, 
 /** "21:glide,22:snap", or "none" when nothing is mapped. */
 juce::String ccMapToText (const CcMap& map, const juce::Array<juce::AudioParameterFloat*>& learnable);
 
-/** Reads a CcMap text; unknown ids and numbers outside 0..127 are skipped. */
+/** Reads a CcMap text; unknown ids, and controller numbers that are not whole
+    decimal numbers 0..127, are skipped. The map takes the result whole.
+*/
 void parseCcMap (CcMap& map, const juce::Array<juce::AudioParameterFloat*>& learnable, const juce::String& text);
 
 /** Ties CC 21..28 to the board's first eight distinct float parameters. */

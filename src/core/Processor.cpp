@@ -651,7 +651,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
     const juce::ScopedLock lock (stateLock);
 
     auto tree = parameters.copyState();
-    tree.setProperty ("program", currentProgram, nullptr);
+    tree.setProperty ("program", currentProgram.load(), nullptr);
 
     juce::ValueTree calib ("CALIB");
     for (int i = 0; i < Calibration::numValues; ++i)
@@ -791,8 +791,21 @@ void Processor::resetCcMapFromBoard()
     ccMapChanged = true;
 }
 
+void Processor::releasePlateHeldByCc() noexcept
+{
+    if (plateHeldByCc)
+        station.plate.active = 0.0f;
+
+    plateHeldByCc = false;
+}
+
 void Processor::handleControllerMessages (const juce::MidiBuffer& midi) noexcept
 {
+    // CC 1 mapped since the last block (by a loaded state or a map text) no
+    // longer drives the plate, so it could never send the 0 that lets go of it.
+    if (juce::isPositiveAndBelow (ccMap[1].load(), learnable.size()))
+        releasePlateHeldByCc();
+
     for (const auto metadata : midi)
     {
         if (metadata.numBytes < 3)
@@ -830,8 +843,9 @@ void Processor::handleControllerMessages (const juce::MidiBuffer& midi) noexcept
         }
 
         const int i = ccMap[c].load();
+        const bool mapped = juce::isPositiveAndBelow (i, learnable.size());
 
-        if (juce::isPositiveAndBelow (i, learnable.size()))
+        if (mapped)
         {
             auto* p = learnable.getUnchecked (i);
             const float n = (float) v / 127.0f;
@@ -839,27 +853,27 @@ void Processor::handleControllerMessages (const juce::MidiBuffer& midi) noexcept
             if (std::abs (static_cast<juce::RangedAudioParameter*> (p)->getValue() - n) > 0.0001f)
                 p->setValueNotifyingHost (n);
         }
-        else if (c == 1)
+
+        if (c != 1)
+            continue;
+
+        if (! mapped && v > 0)
         {
+            const float d = 1.0f - 0.8f * (float) v / 127.0f;
             auto& plate = station.plate;
-
-            if (v > 0)
-            {
-                const float d = 1.0f - 0.8f * (float) v / 127.0f;
-                plate.staticAmount = 1.0f - d;
-                plate.cutoff = (d - 0.2f) / 0.8f * 9000.0f + 300.0f;
-                plate.rate = (1.0f - d) * 3.0f / 0.8f + 3.0f;
-                plate.feedback = juce::jmin ((1.0f - d) * 0.6f + 0.3f, 0.84f);
-                plate.active = 1.0f;
-                plateHeldByCc = true;
-            }
-            else
-            {
-                if (plateHeldByCc)
-                    plate.active = 0.0f;
-
-                plateHeldByCc = false;
-            }
+            plate.staticAmount = 1.0f - d;
+            plate.cutoff = (d - 0.2f) / 0.8f * 9000.0f + 300.0f;
+            plate.rate = (1.0f - d) * 3.0f / 0.8f + 3.0f;
+            plate.feedback = juce::jmin ((1.0f - d) * 0.6f + 0.3f, 0.84f);
+            plate.active = 1.0f;
+            plateHeldByCc = true;
+        }
+        else
+        {
+            // CC 1 at 0 lets go of a plate it holds whatever the map says, and so
+            // does CC 1 becoming mapped (learned by this very message). A plate
+            // held on screen stays.
+            releasePlateHeldByCc();
         }
     }
 }

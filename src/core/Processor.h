@@ -33,7 +33,7 @@ public:
     Processor();
     ~Processor() override;
 
-    //==============================================================================
+    //=======================================================================
     const juce::String getName() const override        { return "Skerrow MIDI"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
@@ -57,7 +57,7 @@ public:
 
     void timerCallback() override;
 
-    //==============================================================================
+    //=======================================================================
     // BOARD and MIDI learn
     void ensureDefaultBoard();
     juce::ValueTree getBoard() const;
@@ -78,7 +78,7 @@ public:
     void setCalibration (const Calibration& values);
     std::pair<std::array<float, 5>, std::array<float, 5>> getVowelFormants() const;
 
-    //==============================================================================
+    //=======================================================================
     // Sample zones (ProcessorZones.cpp)
 
     /** Queues the decoding of exactly this zone list into a sample map (message thread). */
@@ -87,7 +87,7 @@ public:
     /** The latest requested zone list, installed or not (any thread but the audio thread). */
     std::vector<Zone> getZones() const;
 
-    //==============================================================================
+    //=======================================================================
     // Station sounds and instrument packs (ProcessorPacks.cpp); message thread.
     // Each returns the empty text on success, else a message for the page's status line.
 
@@ -123,7 +123,7 @@ public:
     /** The ids whose values a pack does not carry: the singer's microphone setup. */
     static const juce::StringArray& paramsLeftOutOfPacks();
 
-    //==============================================================================
+    //=======================================================================
     // Exchanges between the message thread and the audio thread
 
     /** Queues a short MIDI message for the next block (message thread); a full FIFO drops it. */
@@ -155,7 +155,7 @@ public:
     static void writeChunkOutput (juce::AudioBuffer<float>& buffer, int numOutputs, int start, int length,
                                   const float* voice, float voiceGain, const juce::AudioBuffer<float>& mix) noexcept;
 
-    //==============================================================================
+    //=======================================================================
     // TWINDLE (ProcessorTwindle.cpp); message thread
     void startTwindleListening();
     void stopTwindleListening();
@@ -165,7 +165,7 @@ public:
     /** The raw value of a parameter, or a fallback when the id is unknown. */
     float rawValue (const char* paramId, float fallback = 0.0f) const noexcept;
 
-    //==============================================================================
+    //=======================================================================
     static constexpr int numPrograms = 7;
     static constexpr int scopeSize = 16384;
     static constexpr int takeFifoSize = 16384;
@@ -206,7 +206,7 @@ public:
     juce::CriticalSection stateLock;
     std::unique_ptr<KeyDetector> keyDetector { std::make_unique<KeyDetector>() };
     std::atomic<bool> twindleListening { false };
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };   // read by the Editor's timer and the host
     std::atomic<int> appliedMicSetup { -1 };
     std::atomic<bool> skipMicApply { false };
     AtomicCalibration calibration;
@@ -259,6 +259,9 @@ private:
         drops it when the take FIFO is full (audio thread).
     */
     void recordTakeEvent (int64_t takeSample, const MidiEvent& e) noexcept;
+
+    /** Turns the touch plate off when CC 1 turned it on (audio thread). */
+    void releasePlateHeldByCc() noexcept;
 
     RawParameterValues raw;
 

@@ -280,6 +280,8 @@ TEST (Snapshots, VoiceSettingsFollowTheParameters)
         { "synth",   57,   [] (const Processor& q) { return q.synth.soundIndex; }, 57 },
         { "smpAtk",  5,    [] (const Processor& q) { return q.sampler.settings.envelope.attack; }, 0.005f },
         { "smpSus",  25,   [] (const Processor& q) { return q.sampler.settings.envelope.sustain; }, 0.25f },
+        { "smpDec",  1500, [] (const Processor& q) { return q.sampler.settings.envelope.decay; }, 1.5f },
+        { "smpRel",  1200, [] (const Processor& q) { return q.sampler.settings.envelope.release; }, 1.2f },
         { "lfoDepth", 40,  [] (const Processor& q) { return q.sampler.settings.lfoDepth; }, 0.4f },
         { "lfoTarget", 3,  [] (const Processor& q) { return q.sampler.settings.lfoTarget; }, 3 },
         { "fxOn3",   1,    [] (const Processor& q) { return q.fxSettings.fxOn[3] ? 1 : 0; }, 1 },

@@ -2,6 +2,8 @@
 
 #include "support/ProcessorHarness.h"
 
+#include <functional>
+
 using namespace skerrow;
 using namespace skerrow::test;
 
@@ -120,6 +122,40 @@ TEST (Board, ParseCcMapSkipsBadPairs)
     }
 }
 
+TEST (Board, ParseCcMapTakesWholeControllerNumbersOnly)
+{
+    struct Case { const char* text; const char* map; };
+    const Case cases[] {
+        { "0:glide,127:snap",         "0:glide,127:snap" },     // both ends of the range
+        { "128:glide,-1:snap",        "none" },
+        { "1e2:glide",                "none" },                 // not CC 100, nor CC 1
+        { "-0.5:glide",               "none" },                 // not CC 0
+        { "21.0:glide,+22:snap",      "none" },
+        { "0x15:glide,21abc:snap",    "none" },
+        { "4294967317:glide",         "none" },                 // would wrap round to 21
+        { "00000000000000000021:glide", "21:glide" },
+        { " 22 :snap",                "22:snap" },
+    };
+
+    Processor p;
+
+    for (const auto& c : cases)
+    {
+        p.parseCcMap (c.text);
+        EXPECT_EQ (p.ccMapToText(), c.map) << c.text;
+    }
+}
+
+TEST (Board, ControllerForAParameterIsTheLowestThatDrivesIt)
+{
+    Processor p;
+    p.parseCcMap ("90:snap,30:snap,127:snap,40:glide");
+    EXPECT_EQ (p.getCcForParameter ("snap"), 30);
+    EXPECT_EQ (p.getCcForParameter ("glide"), 40);
+    EXPECT_EQ (p.getCcForParameter ("stick"), -1);
+    EXPECT_EQ (p.getCcForParameter ("mode"), -1);   // not a float parameter
+}
+
 //==============================================================================
 namespace
 {
@@ -216,6 +252,52 @@ TEST_F (LearnFixture, ControllerOneDrivesThePlateUnlessLearned)
     EXPECT_NEAR (p.parameters.getParameter ("rvbSize")->getValue(), 90.0f / 127.0f, 1.0e-6f);
 }
 
+TEST_F (LearnFixture, APlateHeldByControllerOneLetsGoWhenItBecomesMapped)
+{
+    auto& plate = p.station.plate;
+    juce::MemoryBlock mapsControllerOne;
+    {
+        Processor source;
+        setPlain (source, "ccEnv", 0.0f);
+        source.parseCcMap ("1:rvbSize,21:glide");
+        source.getStateInformation (mapsControllerOne);
+    }
+
+    // Each way CC 1 can come to drive a parameter while it holds the plate.
+    const std::pair<const char*, std::function<void()>> ways[] {
+        { "learned",    [this] { p.setLearnTarget ("rvbSize"); sendCc (1, 50); } },
+        { "map text",   [this] { p.parseCcMap ("1:rvbSize"); sendCc (21, 3); } },
+        { "state",      [&] { p.setStateInformation (mapsControllerOne.getData(), (int) mapsControllerOne.getSize()); sendCc (21, 3); } },
+    };
+
+    for (const auto& [name, mapControllerOne] : ways)
+    {
+        SCOPED_TRACE (name);
+        p.resetCcMapFromBoard();
+        sendCc (1, 100);
+        ASSERT_EQ (plate.active.load(), 1.0f);
+
+        mapControllerOne();
+        EXPECT_EQ (p.ccMapToText().upToFirstOccurrenceOf (",", false, false), "1:rvbSize");
+        EXPECT_EQ (plate.active.load(), 0.0f);
+
+        // From now on CC 1 moves the parameter and leaves the plate alone.
+        sendCc (1, 120);
+        EXPECT_EQ (plate.active.load(), 0.0f);
+        EXPECT_NEAR (p.parameters.getParameter ("rvbSize")->getValue(), 120.0f / 127.0f, 1.0e-6f);
+        sendCc (1, 0);
+        EXPECT_EQ (plate.active.load(), 0.0f);
+    }
+
+    // A plate held on screen stays held when CC 1 becomes mapped.
+    p.resetCcMapFromBoard();
+    plate.active = 1.0f;
+    p.parseCcMap ("1:rvbSize");
+    sendCc (21, 3);
+    sendCc (1, 0);
+    EXPECT_EQ (plate.active.load(), 1.0f);
+}
+
 TEST_F (LearnFixture, AControllerAtTheCurrentValueDoesNotNotifyTheHost)
 {
     auto* glide = p.parameters.getParameter ("glide");
@@ -287,9 +369,13 @@ TEST (State, RoundTripRestoresTheWholeInstrument)
     setPlain (a, "fxOn7", 1.0f);
     setPlain (a, "mic", 2.0f);
 
-    Calibration c;
-    c.f1[0] = 700.0f;
-    c.low[2] = 0.05f;
+    // Every calibration value away from its default, each one different.
+    auto values = Calibration().toArray();
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = i < 10 ? 600.0f + 10.0f * (float) i : 0.3f + 0.01f * (float) i;
+
+    const auto c = Calibration::fromArray (values);
     a.setCalibration (c);
     a.packName = "Night Pack";
     a.parseCcMap ("40:dlyTime,41:snap");

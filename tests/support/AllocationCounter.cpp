@@ -6,7 +6,14 @@
 // The sanitisers own operator new and malloc, and the Windows C runtime's malloc
 // cannot be replaced in a program; the counting tests only make their claim in the
 // plain optimised build on glibc.
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__) || ! defined (__GLIBC__)
+// gcc says so with __SANITIZE_*__, clang only through __has_feature.
+#if defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define SKERROW_UNDER_SANITISER 1
+ #endif
+#endif
+
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__) || defined (SKERROW_UNDER_SANITISER) || ! defined (__GLIBC__)
  #define SKERROW_COUNT_ALLOCATIONS 0
 #else
  #define SKERROW_COUNT_ALLOCATIONS 1

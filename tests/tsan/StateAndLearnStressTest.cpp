@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace skerrow;
 using namespace skerrow::test;
@@ -99,4 +100,108 @@ TEST (LearnStress, APedalNeverRestoresACancelledTarget)
     done = true;
     audio.join();
     EXPECT_EQ (p.getCcForParameter ("glide"), 21) << "the pedal learned nothing";
+}
+
+namespace
+{
+
+/** Plays blocks on a thread of its own with CC 1 and CC 21 moving in every block,
+    and counts the blocks after which the touch plate was on or one of the two
+    controllers read as unmapped.
+*/
+struct ControllerPlayer
+{
+    ControllerPlayer (Processor& p, bool controllerOneMapped = true)
+        : processor (p), watchControllerOne (controllerOneMapped)
+    {
+        processor.prepareToPlay (48000.0, 128);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~ControllerPlayer()
+    {
+        done = true;
+        thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        int value = 0;
+
+        while (! done.load())
+        {
+            buffer.clear();
+            midi.clear();
+
+            for (int i = 0; i < 8; ++i)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 2 == 0 ? 1 : 21, 1 + value++ % 127), i * 16);
+
+            processor.processBlock (buffer, midi);
+
+            if (watchControllerOne && processor.station.plate.active.load() != 0.0f)
+                ++latched;
+
+            if (watchControllerOne && processor.ccMap[1].load() < 0)
+                ++unmapped;
+
+            if (processor.ccMap[21].load() < 0)
+                ++unmapped;
+
+            ++blocks;
+        }
+    }
+
+    Processor& processor;
+    const bool watchControllerOne;
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 }, latched { 0 }, unmapped { 0 };
+    std::thread thread;
+};
+
+} // namespace
+
+// A state load hands over its whole CC map: a controller learned in every state
+// never reads as unmapped, so its moves are never lost and CC 1 never reaches
+// the touch plate.
+TEST (LearnStress, ControllersLearnedInEveryStateStayMappedWhileStatesLoad)
+{
+    std::vector<juce::MemoryBlock> states;
+
+    for (const char* map : { "1:rvbSize,21:glide", "1:rvbSize,21:glide,40:snap,41:stick" })
+    {
+        Processor source;
+        source.parseCcMap (map);
+        setPlain (source, "snap", states.empty() ? 20.0f : 80.0f);
+        states.push_back (stateOf (source));
+    }
+
+    Processor p;
+    p.setStateInformation (states[0].getData(), (int) states[0].getSize());
+    ControllerPlayer player (p);
+
+    for (int i = 0; i < 2000 || player.blocks.load() < 2000; ++i)
+    {
+        const auto& s = states[(size_t) i % states.size()];
+        p.setStateInformation (s.getData(), (int) s.getSize());
+
+        if (i % 5 == 0)
+            p.parseCcMap ("1:rvbSize,21:glide,22:snap");
+    }
+
+    EXPECT_EQ (player.latched.load(), 0) << "of " << player.blocks.load() << " blocks";
+    EXPECT_EQ (player.unmapped.load(), 0) << "of " << player.blocks.load() << " blocks";
+}
+
+// Rebuilding the map from the board keeps CC 21 on the board's first item throughout.
+TEST (LearnStress, TheBoardsControllersStayMappedWhileTheMapIsRebuilt)
+{
+    Processor p;
+    ControllerPlayer player (p, false);
+
+    for (int i = 0; i < 5000 || player.blocks.load() < 2000; ++i)
+        p.resetCcMapFromBoard();
+
+    EXPECT_EQ (player.unmapped.load(), 0) << "of " << player.blocks.load() << " blocks";
 }
