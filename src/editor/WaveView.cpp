@@ -3,6 +3,9 @@
 #include "editor/Palette.h"
 #include "kit/KitFonts.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace skerrow::ui
 {
 
@@ -117,6 +120,12 @@ void WaveView::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, xOf (marks.start), (float) h));
     g.fillRect (juce::Rectangle<float> (xOf (end), 0.0f, (float) w - xOf (end), (float) h));
 
+    // Lines first, then their labels: a label right of its line, or left of it where
+    // it would run past the view's right side, and a row lower where it would meet
+    // a label already placed (the loop's at the zone's start, say).
+    struct Label { float x; juce::Colour colour; juce::String text; };
+    juce::Array<Label> labels;
+
     const auto marker = [&] (double frame, juce::Colour colour, const juce::String& label)
     {
         const float x = xOf (frame);
@@ -124,10 +133,7 @@ void WaveView::paint (juce::Graphics& g)
         g.drawLine (x, 0.0f, x, (float) h, 2.0f);
 
         if (label.isNotEmpty())
-        {
-            g.setFont (morvel::boldFont (10.0f));
-            g.drawText (label, juce::Rectangle<int> ((int) x + 2, 2, 50, 12), juce::Justification::centredLeft, false);
-        }
+            labels.add ({ x, colour, label });
     };
 
     if (marks.mode == zoneLoop || marks.mode == zoneCrossfadeLoop)
@@ -148,6 +154,39 @@ void WaveView::paint (juce::Graphics& g)
 
     marker (marks.start, Palette::pink, "start");
     marker (end, Palette::pink, "end");
+
+    // The zone's own start and end are placed first, the loop's label after them.
+    std::stable_sort (labels.begin(), labels.end(), [] (const Label& a, const Label& b)
+                      { return a.colour != Palette::mint && b.colour == Palette::mint; });
+
+    const auto font = morvel::boldFont (10.0f);
+    g.setFont (font);
+    juce::Array<juce::Rectangle<int>> placed;
+
+    for (const auto& label : labels)
+    {
+        const int textWidth = (int) std::ceil (font.getStringWidthFloat (label.text));
+        const bool fitsRight = (int) label.x + 2 + textWidth <= w;
+        auto area = fitsRight ? juce::Rectangle<int> ((int) label.x + 2, 2, textWidth, 12)
+                              : juce::Rectangle<int> ((int) label.x - 2 - textWidth, 2, textWidth, 12);
+
+        for (bool clash = true; clash && area.getBottom() + 12 <= h;)
+        {
+            clash = false;
+
+            for (const auto& other : placed)
+                if (other.intersects (area))
+                    clash = true;
+
+            if (clash)
+                area.translate (0, 12);
+        }
+
+        placed.add (area);
+        g.setColour (label.colour);
+        g.drawText (label.text, fitsRight ? area.withWidth (50) : area.withLeft (area.getRight() - 50),
+                    fitsRight ? juce::Justification::centredLeft : juce::Justification::centredRight, false);
+    }
 }
 
 } // namespace skerrow::ui
