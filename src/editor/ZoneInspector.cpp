@@ -53,7 +53,10 @@ void ZoneInspector::ModeBox::widenText()
 {
     for (auto* child : getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
-            label->setBorderSize ({ 1, 0, 1, 0 });
+        {
+            label->setBorderSize ({ 1, 0, 1, 6 });      // the right margin keeps it off the chevron
+            label->setMinimumHorizontalScale (0.6f);
+        }
 }
 
 ZoneInspector::ZoneInspector()

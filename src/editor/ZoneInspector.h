@@ -54,8 +54,8 @@ public:
     /** Called after every write into the zone. */
     std::function<void()> onChange;
 
-    /** The play mode box. Its text may use the label's side margins, so that
-        "Crossfade Loop" fits the narrow box whole.
+    /** The play mode box. Its text may use the label's left margin and be drawn a
+        little narrower, so that "Crossfade Loop" fits the narrow box whole.
     */
     struct ModeBox  : public juce::ComboBox
     {
