@@ -304,9 +304,11 @@ TEST (BoardTabFocusRing, ArrangeDragsLeaveNoTrailOfTheFocusRing)
     // The knob under the item has the keyboard focus, as after tabbing onto it.
     auto& item = *board.getItem (9);
     auto* slider = &dynamic_cast<Knob&> (*item.control).slider;
-    slider->grabKeyboardFocus();
-    test::runPendingMessages();
-    ASSERT_TRUE (slider->hasKeyboardFocus (false));
+    ASSERT_TRUE (test::runMessagesUntil ([slider]
+    {
+        slider->grabKeyboardFocus();
+        return slider->hasKeyboardFocus (false);
+    }));
 
     auto* recorder = new test::FrameRecorder (editor);
     editor.setCachedComponentImage (recorder);      // owned by the editor
