@@ -3,7 +3,6 @@
 #include "editor/Palette.h"
 #include "kit/KitFonts.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace skerrow::ui
@@ -124,16 +123,16 @@ void WaveView::paint (juce::Graphics& g)
     // it would run past the view's right side, and a row lower where it would meet
     // a label already placed (the loop's at the zone's start, say).
     struct Label { float x; juce::Colour colour; juce::String text; };
-    juce::Array<Label> labels;
+    juce::Array<Label> labels, loopLabels;
 
-    const auto marker = [&] (double frame, juce::Colour colour, const juce::String& label)
+    const auto marker = [&] (double frame, juce::Colour colour, const juce::String& label, juce::Array<Label>& into)
     {
         const float x = xOf (frame);
         g.setColour (colour);
         g.drawLine (x, 0.0f, x, (float) h, 2.0f);
 
         if (label.isNotEmpty())
-            labels.add ({ x, colour, label });
+            into.add ({ x, colour, label });
     };
 
     if (marks.mode == zoneLoop || marks.mode == zoneCrossfadeLoop)
@@ -141,8 +140,8 @@ void WaveView::paint (juce::Graphics& g)
         const double loopEnd = marks.loopEnd > 0 ? (double) marks.loopEnd : end;
         const double loopStart = marks.loopStart > 0 ? (double) marks.loopStart : (double) marks.start;
 
-        marker (loopStart, Palette::mint, "loop");
-        marker (loopEnd, Palette::mint, {});
+        marker (loopStart, Palette::mint, "loop", loopLabels);
+        marker (loopEnd, Palette::mint, {}, loopLabels);
 
         if (marks.mode == zoneCrossfadeLoop && marks.crossfade > 0)
         {
@@ -152,12 +151,11 @@ void WaveView::paint (juce::Graphics& g)
         }
     }
 
-    marker (marks.start, Palette::pink, "start");
-    marker (end, Palette::pink, "end");
+    marker (marks.start, Palette::pink, "start", labels);
+    marker (end, Palette::pink, "end", labels);
 
     // The zone's own start and end are placed first, the loop's label after them.
-    std::stable_sort (labels.begin(), labels.end(), [] (const Label& a, const Label& b)
-                      { return a.colour != Palette::mint && b.colour == Palette::mint; });
+    labels.addArray (loopLabels);
 
     const auto font = morvel::boldFont (10.0f);
     g.setFont (font);
