@@ -6,6 +6,8 @@
 #include "editor/Widgets.h"
 #include "kit/KitFonts.h"
 
+#include <limits>
+
 namespace skerrow::ui
 {
 
@@ -66,8 +68,17 @@ void BoardTab::Item::mouseDrag (const juce::MouseEvent& e)
     if (isArrange == nullptr || ! isArrange() || e.mods.isRightButtonDown())
         return;
 
+    const auto before = getBounds();
     dragger.dragComponent (this, e, nullptr);
     setTopLeftPosition (snappedPosition (getPosition(), getLocalBounds(), getParentWidth()));
+
+    // A move repaints the item's old and new bounds only; the focus ring the Editor
+    // draws round a focused control reaches outside them and would leave a trail.
+    if (auto* parent = getParentComponent(); parent != nullptr && getBounds() != before && hasKeyboardFocus (true))
+    {
+        parent->repaint (focusRingArea (before));
+        parent->repaint (focusRingArea (getBounds()));
+    }
 }
 
 void BoardTab::Item::mouseUp (const juce::MouseEvent&)
@@ -252,13 +263,16 @@ void BoardTab::addItem (const juce::String& type, const juce::String& paramId)
         return;
 
     const bool fader = type == "fader";
+    const juce::Rectangle<int> size (fader ? 60 : 110, fader ? 200 : 130);
+    const auto place = freePlaceFor (size);
+
     juce::ValueTree item ("ITEM");
     item.setProperty ("type", type, nullptr);
     item.setProperty ("param", paramId, nullptr);
-    item.setProperty ("x", 40, nullptr);
-    item.setProperty ("y", 380, nullptr);
-    item.setProperty ("w", fader ? 60 : 110, nullptr);
-    item.setProperty ("h", fader ? 200 : 130, nullptr);
+    item.setProperty ("x", place.x, nullptr);
+    item.setProperty ("y", place.y - boardTop, nullptr);
+    item.setProperty ("w", size.getWidth(), nullptr);
+    item.setProperty ("h", size.getHeight(), nullptr);
     item.setProperty ("colour", colourText (accentColours[items.size() % 4]), nullptr);
 
     {
@@ -268,6 +282,64 @@ void BoardTab::addItem (const juce::String& type, const juce::String& paramId)
 
     rebuild();
     arrangeButton.setToggleState (true, juce::sendNotification);
+}
+
+juce::Point<int> BoardTab::freePlaceFor (juce::Rectangle<int> size) const
+{
+    const juce::Point<int> usual (40, 380 + boardTop);
+    const int lastX = pageWidth - size.getWidth() - sideMargin;
+    const int lastY = innerBottom - size.getHeight();
+
+    const auto isFree = [this, size] (juce::Point<int> p)
+    {
+        const auto r = size.withPosition (p);
+
+        // Kept 10 px clear of the others, as the default board's controls are.
+        for (auto* item : items)
+            if (item->getBounds().expanded (10).intersects (r))
+                return false;
+
+        return true;
+    };
+
+    // On the 10 px grid: along the usual row to the right, then the rows below and
+    // above it, nearest first.
+    for (int step = 0; step <= (innerBottom - innerTop) / 10; ++step)
+    {
+        for (const int y : { usual.y + 10 * step, usual.y - 10 * step })
+        {
+            if (y < innerTop || y > lastY || (step == 0 && y != usual.y))
+                continue;
+
+            for (int x = usual.x; x <= lastX; x += 10)
+                if (isFree ({ x, y }))
+                    return { x, y };
+
+            if (step == 0)
+                break;
+        }
+    }
+
+    // A full board: the place down and right of the usual one, in 20 px steps, that
+    // the fewest controls already stand on, so a new one never hides exactly under the last.
+    auto best = usual;
+    int fewest = std::numeric_limits<int>::max();
+
+    for (auto p = usual; p.x <= lastX && p.y <= lastY; p += { 20, 20 })
+    {
+        int standing = 0;
+
+        for (auto* item : items)
+            standing += item->getPosition() == p ? 1 : 0;
+
+        if (standing < fewest)
+        {
+            fewest = standing;
+            best = p;
+        }
+    }
+
+    return best;
 }
 
 //==============================================================================
@@ -293,6 +365,7 @@ juce::PopupMenu BoardTab::makeItemMenu (const juce::ValueTree& item, juce::Strin
     colours.addItem (1003, "Mint");
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());     // a menu without a target would take the framework's look
     menu.addSubMenu ("Controls...", controls);
     menu.addSubMenu ("Colour", colours);
     menu.addItem (2000, "Remove");

@@ -73,6 +73,12 @@ public:
     /** Appends a new ITEM, rebuilds and switches ARRANGE on so it can be moved at once. */
     void addItem (const juce::String& type, const juce::String& paramId);
 
+    /** Where + KNOB and + FADER put a control of this size (page coordinates, on the
+        10 px grid): the usual place when it is free, else the nearest free place
+        along its row and the rows around it.
+    */
+    juce::Point<int> freePlaceFor (juce::Rectangle<int> size) const;
+
     /** The right-click menu of an item: "Controls...", "Colour", "Remove". The ids of
         the "Controls..." entries, whose item ids count from 1, go into ids.
     */

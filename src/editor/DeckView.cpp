@@ -92,7 +92,17 @@ void DeckView::setStatus (const juce::String& text)
 void DeckView::recordClicked()
 {
     deck().command = TapeDeck::rec;
-    setStatus ("Recording the station's sound...");
+    setStatus (recordingText);
+}
+
+juce::String DeckView::getShownStatus() const
+{
+    // The deck stops by itself when its tape is full, and records nothing while no
+    // audio runs: the recording text shows only while it really records.
+    if (status == recordingText && deck().state.load() != TapeDeck::stateRecording)
+        return {};
+
+    return status;
 }
 
 void DeckView::playClicked()
@@ -206,7 +216,13 @@ void DeckView::timerCallback()
     juce::RectangleList<int> areas;
 
     if (now.state != shown.state)
+    {
         areas.add (getLampArea());
+
+        // The recording text comes and goes with the recording.
+        if (status == recordingText)
+            areas.add (statusArea);
+    }
 
     if (now.timeText != shown.timeText || now.barWidth != shown.barWidth || now.state != shown.state)
         areas.add (timeArea.getUnion (getBarArea()));
@@ -291,7 +307,7 @@ void DeckView::paint (juce::Graphics& g)
 
     g.setColour (Palette::lavenderGrey);
     g.setFont (morvel::boldFont (11.5f));
-    g.drawFittedText (status, statusArea, juce::Justification::centredLeft, 2);
+    g.drawFittedText (getShownStatus(), statusArea, juce::Justification::centredLeft, 2);
 }
 
 } // namespace skerrow::ui

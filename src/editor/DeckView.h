@@ -70,6 +70,9 @@ public:
     juce::Rectangle<int> getBarArea() const noexcept;
     juce::Rectangle<int> getLampArea() const noexcept;
     const juce::String& getStatus() const noexcept          { return status; }
+
+    /** The status line as painted: the recording text only while the deck records. */
+    juce::String getShownStatus() const;
     int getDeckIndex() const noexcept                       { return deckIndex; }
 
     /** The regions the timer asked to repaint since the last call (for tests). */
@@ -77,6 +80,7 @@ public:
 
     static constexpr double capacitySeconds = 20.0;
     static inline const juce::String notReadyText { "Record something, then STOP first." };
+    static inline const juce::String recordingText { "Recording the station's sound..." };
 
     juce::TextButton recButton { "REC" }, playButton { "PLAY" }, stopButton { "STOP" },
                      toSamplerButton { "TO SAMPLER" }, saveWavButton { "SAVE WAV" };

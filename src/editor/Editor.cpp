@@ -307,6 +307,12 @@ void Editor::globalFocusChanged (juce::Component*)
 }
 
 //==============================================================================
+juce::Rectangle<int> Editor::footerArea (int w, int h)
+{
+    // One line above the bottom strip: the circuit board prints its own label there.
+    return { 0, h - 28, w - 14, 14 };
+}
+
 void Editor::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
@@ -367,7 +373,7 @@ void Editor::paintFrameLayer (juce::Graphics& g)
 
     g.setColour (Palette::lavenderGrey.withAlpha (0.8f));
     g.setFont (morvel::boldFont (10.5f));
-    g.drawText ("Made with JUCE", juce::Rectangle<int> (0, h - 14, w - 14, 14), juce::Justification::centredRight, true);
+    g.drawText ("Made with JUCE", footerArea (w, h), juce::Justification::centredRight, true);
 }
 
 void Editor::paintOverChildren (juce::Graphics& g)
@@ -382,9 +388,7 @@ void Editor::paintOverChildren (juce::Graphics& g)
     if (focused == nullptr || focused == this || ! isParentOf (focused) || ! focused->isShowing())
         return;
 
-    const auto ring = getLocalArea (focused, focused->getLocalBounds()).expanded (3).toFloat();
-    g.setColour (Palette::yellow);
-    g.drawRoundedRectangle (ring, 10.0f, 2.5f);
+    drawFocusRing (g, getLocalArea (focused, focused->getLocalBounds()));
 }
 
 } // namespace skerrow::ui

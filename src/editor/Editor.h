@@ -46,6 +46,9 @@ public:
     */
     void setTab (int index);
 
+    /** Where the "Made with JUCE" line stands in an editor of this size. */
+    static juce::Rectangle<int> footerArea (int width, int height);
+
     void showPreviousPreset();
     void showNextPreset();
 

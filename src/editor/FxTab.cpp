@@ -166,6 +166,20 @@ void FxTab::visibilityChanged()
 {
     // A state or pack loaded while the page was hidden may have changed the chain.
     if (isVisible())
+    {
+        layoutModules();
+        startTimer (orderCheckIntervalMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void FxTab::timerCallback()
+{
+    // Only a changed chain moves panels; the check itself reads one atomic word.
+    if (processor.fxRack.getOrder() != shownOrder)
         layoutModules();
 }
 
@@ -177,6 +191,8 @@ juce::Rectangle<int> FxTab::slotBounds (int position)
 
 void FxTab::layoutModules()
 {
+    shownOrder = processor.fxRack.getOrder();
+
     juce::StringArray tokens;
     tokens.addTokens (formatFxOrder (processor.fxRack), ",", "");
 

@@ -4,6 +4,7 @@
 
 #include "editor/LayerCache.h"
 #include "editor/Widgets.h"
+#include "engines/FxRack.h"
 
 #include <memory>
 
@@ -20,9 +21,12 @@ namespace skerrow::ui
     toggle, its knobs and two arrows that move it through the chain.
 
     The rack's order slots are the page's only state: every layout reads them
-    again, and the page lays itself out whenever it is shown.
+    again. The page lays itself out whenever it is shown, and while it shows its
+    timer lays it out again as soon as a loaded state, a pack or a host changes the
+    order, so the panels never show another chain than the one that runs.
 */
-class FxTab  : public juce::Component
+class FxTab  : public juce::Component,
+               private juce::Timer
 {
 public:
     explicit FxTab (Processor& p);
@@ -89,12 +93,20 @@ public:
     /** The bounds of the panel at a position of the chain. */
     static juce::Rectangle<int> slotBounds (int position);
 
+    /** One timer tick (public so tests can step the page). */
+    void tick()                                                  { timerCallback(); }
+
+    static constexpr int orderCheckIntervalMs = 100;
+
     Module* getModule (int kind) const noexcept                  { return modules[kind]; }
     juce::FileChooser* getChooser() const noexcept               { return chooser.get(); }
 
 private:
+    void timerCallback() override;
+
     Processor& processor;
     juce::OwnedArray<Module> modules;
+    FxRack::Order shownOrder {};        // the order the panels were last placed in
     std::unique_ptr<juce::FileChooser> chooser;
 
     LayerCache helpLayer;

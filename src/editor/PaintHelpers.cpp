@@ -3,6 +3,8 @@
 #include "Palette.h"
 #include "kit/KitFonts.h"
 
+#include <cmath>
+
 namespace skerrow::ui
 {
 
@@ -233,6 +235,24 @@ void drawOutlinedTitle (juce::Graphics& g, const juce::String& text, juce::Recta
     g.setGradientFill (linear (Palette::pink, area.getX(), area.getY(),
                                Palette::yellow, area.getRight(), area.getBottom()));
     g.fillPath (outline);
+}
+
+namespace
+{
+    constexpr int focusRingGap = 3;
+    constexpr float focusRingThickness = 2.5f;
+}
+
+void drawFocusRing (juce::Graphics& g, juce::Rectangle<int> focusedBounds)
+{
+    g.setColour (Palette::yellow);
+    g.drawRoundedRectangle (focusedBounds.expanded (focusRingGap).toFloat(), 10.0f, focusRingThickness);
+}
+
+juce::Rectangle<int> focusRingArea (juce::Rectangle<int> focusedBounds)
+{
+    // Half the stroke lies outside the outline, and antialiasing one pixel more.
+    return focusedBounds.expanded (focusRingGap + (int) std::ceil (focusRingThickness / 2.0f) + 1);
 }
 
 } // namespace skerrow::ui

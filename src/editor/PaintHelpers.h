@@ -27,4 +27,14 @@ void drawStarBurst (juce::Graphics& g, juce::Point<float> centre, float size, in
 void drawOutlinedTitle (juce::Graphics& g, const juce::String& text,
                         juce::Rectangle<float> area, float fontHeight);
 
+/** The keyboard-focus ring round a focused control: a yellow rounded outline 3 px
+    outside its bounds, 2.5 px wide, corner 10.
+*/
+void drawFocusRing (juce::Graphics& g, juce::Rectangle<int> focusedBounds);
+
+/** Every pixel drawFocusRing may touch round a control with these bounds: a control
+    that moves must have this repainted, not only its own bounds.
+*/
+juce::Rectangle<int> focusRingArea (juce::Rectangle<int> focusedBounds);
+
 } // namespace skerrow::ui

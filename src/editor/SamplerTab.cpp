@@ -6,6 +6,8 @@
 #include "kit/KitFonts.h"
 #include "platform/PlatformFolders.h"
 
+#include <cmath>
+
 namespace skerrow::ui
 {
 
@@ -46,8 +48,8 @@ SamplerTab::SamplerTab (Processor& p)
 {
     addAndMakeVisible (grid);
 
-    keyboard.setAvailableRange (21, 108);
-    keyboard.setLowestVisibleKey (36);
+    keyboard.setAvailableRange (ZoneGrid::firstKey, ZoneGrid::firstKey + ZoneGrid::numKeys - 1);
+    keyboard.setLowestVisibleKey (ZoneGrid::firstKey);
     keyboard.setTitle ("Preview keyboard");
     addAndMakeVisible (keyboard);
 
@@ -103,12 +105,23 @@ void SamplerTab::resized()
 {
     mapPanel = { 14, 6, 972, 300 };
     grid.setBounds (28, 46, 944, 192);
-    keyboard.setBounds (grid.getX(), grid.getBottom() + 6, grid.getWidth(), 48);
 
-    // Keys wide enough that C1 to C7 fill the strip, so it starts at key 36 and scrolls down to 21.
-    constexpr int whiteKeysFrom36To108 = 43;
-    keyboard.setKeyWidth ((float) keyboard.getWidth() / (float) whiteKeysFrom36To108);
-    keyboard.setLowestVisibleKey (36);
+    // The keyboard lies under the map key for key: seven white keys as wide as the
+    // map's twelve columns of an octave, and every C starting on the map's line for
+    // it. Its end keys are wider than the map's columns, so it stands out a few
+    // pixels past the map's sides; it shows all its keys and never scrolls.
+    {
+        constexpr int whiteKeys = 52;                   // keys 21 to 108
+        const float column = (float) grid.getWidth() / (float) ZoneGrid::numKeys;
+        const float keyWidth = 12.0f * column / 7.0f;
+        const float firstC = (float) grid.getX() + 3.0f * column;     // key 24, three columns in
+        const float left = firstC - 2.0f * keyWidth;                    // key 21, two white keys before it
+        const int x = juce::roundToInt (left);
+
+        keyboard.setKeyWidth (keyWidth);
+        keyboard.setBounds (x, grid.getBottom() + 6, (int) std::ceil (left + (float) whiteKeys * keyWidth) - x, 48);
+        keyboard.setLowestVisibleKey (ZoneGrid::firstKey);
+    }
 
     zonePanel = { 14, 314, 600, 330 };
     waveView.setBounds (28, 348, 572, 90);

@@ -25,6 +25,13 @@ namespace
 {
     constexpr int cardWidth = 560, cardHeight = 400;
 
+    // A room measured at or below this is silence from a missing or muted input: even
+    // a 24-bit converter's noise floor lies above it (the engine reads zeros as -180 dB).
+    constexpr float silentRoomDb = -150.0f;
+
+    // Long texts wrap onto their lines rather than being squeezed onto one.
+    constexpr float noSqueezing = 1.0f;
+
     juce::Colour lightenedSlate()
     {
         const auto lighten = [] (juce::uint8 c) { return (juce::uint8) (255.0f - (255.0f - (float) c) * 0.71428573f); };
@@ -117,6 +124,9 @@ void TasteTest::skipStep()
     running = false;
     stopTimer();
 
+    // The hint was about the step left behind ("...press START"), not the next one.
+    message = {};
+
     if (step < numTasteTestSteps)
         ++step;
 
@@ -168,6 +178,14 @@ void TasteTest::finishStep()
     }
 
     if (count < s.minimumCount || ! std::isfinite (a) || ! std::isfinite (b))
+    {
+        message = shortCountMessage (s.mode);
+        repaint();
+        return;
+    }
+
+    // Digital silence (no device, or a muted one) is no room tone: the gate stays.
+    if (s.mode == 0 && a <= silentRoomDb)
     {
         message = shortCountMessage (s.mode);
         repaint();
@@ -266,7 +284,7 @@ void TasteTest::paintStaticLayer (juce::Graphics& g)
     g.drawFittedText (done ? juce::String ("Your mic, room and voice are saved in this mic profile. Press SAVE to use it.")
                            : juce::String (tasteTestSteps[(size_t) step].instruction),
                       juce::Rectangle<float> (x0 + 30.0f, y0 + 150.0f, 500.0f, 60.0f).toNearestInt(),
-                      juce::Justification::topLeft, 3);
+                      juce::Justification::topLeft, 3, noSqueezing);
 }
 
 void TasteTest::paint (juce::Graphics& g)
@@ -296,7 +314,8 @@ void TasteTest::paint (juce::Graphics& g)
 
     g.setColour (Palette::cream);
     g.setFont (morvel::boldFont (14.0f));
-    g.drawFittedText (message, juce::Rectangle<int> ((int) x0 + 30, (int) y0 + 220, 360, 60), juce::Justification::topLeft, 3);
+    g.drawFittedText (message, juce::Rectangle<int> ((int) x0 + 30, (int) y0 + 220, 360, 60), juce::Justification::topLeft, 3,
+                      noSqueezing);
 }
 
 } // namespace skerrow::ui

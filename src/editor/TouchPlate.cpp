@@ -110,9 +110,16 @@ bool TouchPlate::keyPressed (const juce::KeyPress& key)
 
     // A key held down repeats its press; only a fresh press toggles.
     if (latchKey == code)
-        return true;
+    {
+        const bool stillDown = latchReleaseTime < 0.0 || clock() - latchReleaseTime < keyRepeatGapMs;
+        latchReleaseTime = -1.0;
+
+        if (stillDown)
+            return true;
+    }
 
     latchKey = code;
+    latchReleaseTime = -1.0;
 
     if (held)
         release();
@@ -124,8 +131,9 @@ bool TouchPlate::keyPressed (const juce::KeyPress& key)
 
 bool TouchPlate::keyStateChanged (bool)
 {
-    if (latchKey != 0 && ! juce::KeyPress::isKeyCurrentlyDown (latchKey))
-        latchKey = 0;
+    // The latch is kept: a press that follows at once is the key's auto-repeat.
+    if (latchKey != 0 && latchReleaseTime < 0.0 && ! juce::KeyPress::isKeyCurrentlyDown (latchKey))
+        latchReleaseTime = clock();
 
     return false;
 }
@@ -133,6 +141,7 @@ bool TouchPlate::keyStateChanged (bool)
 void TouchPlate::focusLost (FocusChangeType)
 {
     latchKey = 0;
+    latchReleaseTime = -1.0;
 
     if (held)
         release();

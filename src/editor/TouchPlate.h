@@ -67,7 +67,14 @@ private:
     double pressTime = 0.0;
     juce::Point<float> touch;
     juce::Random random;
-    int latchKey = 0;       // the key that last toggled the plate, until it is let go
+    int latchKey = 0;                   // the key that last toggled the plate, until it is let go
+    double latchReleaseTime = -1.0;     // when latchKey was reported up, -1 while it is down
+
+    /** X11 reports a held key's auto-repeat as release-and-press pairs, and JUCE hides
+        such a release only when the press is already queued. A press of the latch key
+        this soon after its release is the repeat, not a new press.
+    */
+    static constexpr double keyRepeatGapMs = 50.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TouchPlate)
 };

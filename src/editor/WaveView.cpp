@@ -3,6 +3,8 @@
 #include "editor/Palette.h"
 #include "kit/KitFonts.h"
 
+#include <cmath>
+
 namespace skerrow::ui
 {
 
@@ -117,17 +119,20 @@ void WaveView::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, xOf (marks.start), (float) h));
     g.fillRect (juce::Rectangle<float> (xOf (end), 0.0f, (float) w - xOf (end), (float) h));
 
-    const auto marker = [&] (double frame, juce::Colour colour, const juce::String& label)
+    // Lines first, then their labels: a label right of its line, or left of it where
+    // it would run past the view's right side, and a row lower where it would meet
+    // a label already placed (the loop's at the zone's start, say).
+    struct Label { float x; juce::Colour colour; juce::String text; };
+    juce::Array<Label> labels, loopLabels;
+
+    const auto marker = [&] (double frame, juce::Colour colour, const juce::String& label, juce::Array<Label>& into)
     {
         const float x = xOf (frame);
         g.setColour (colour);
         g.drawLine (x, 0.0f, x, (float) h, 2.0f);
 
         if (label.isNotEmpty())
-        {
-            g.setFont (morvel::boldFont (10.0f));
-            g.drawText (label, juce::Rectangle<int> ((int) x + 2, 2, 50, 12), juce::Justification::centredLeft, false);
-        }
+            into.add ({ x, colour, label });
     };
 
     if (marks.mode == zoneLoop || marks.mode == zoneCrossfadeLoop)
@@ -135,8 +140,8 @@ void WaveView::paint (juce::Graphics& g)
         const double loopEnd = marks.loopEnd > 0 ? (double) marks.loopEnd : end;
         const double loopStart = marks.loopStart > 0 ? (double) marks.loopStart : (double) marks.start;
 
-        marker (loopStart, Palette::mint, "loop");
-        marker (loopEnd, Palette::mint, {});
+        marker (loopStart, Palette::mint, "loop", loopLabels);
+        marker (loopEnd, Palette::mint, {}, loopLabels);
 
         if (marks.mode == zoneCrossfadeLoop && marks.crossfade > 0)
         {
@@ -146,8 +151,40 @@ void WaveView::paint (juce::Graphics& g)
         }
     }
 
-    marker (marks.start, Palette::pink, "start");
-    marker (end, Palette::pink, "end");
+    marker (marks.start, Palette::pink, "start", labels);
+    marker (end, Palette::pink, "end", labels);
+
+    // The zone's own start and end are placed first, the loop's label after them.
+    labels.addArray (loopLabels);
+
+    const auto font = morvel::boldFont (10.0f);
+    g.setFont (font);
+    juce::Array<juce::Rectangle<int>> placed;
+
+    for (const auto& label : labels)
+    {
+        const int textWidth = (int) std::ceil (font.getStringWidthFloat (label.text));
+        const bool fitsRight = (int) label.x + 2 + textWidth <= w;
+        auto area = fitsRight ? juce::Rectangle<int> ((int) label.x + 2, 2, textWidth, 12)
+                              : juce::Rectangle<int> ((int) label.x - 2 - textWidth, 2, textWidth, 12);
+
+        for (bool clash = true; clash && area.getBottom() + 12 <= h;)
+        {
+            clash = false;
+
+            for (const auto& other : placed)
+                if (other.intersects (area))
+                    clash = true;
+
+            if (clash)
+                area.translate (0, 12);
+        }
+
+        placed.add (area);
+        g.setColour (label.colour);
+        g.drawText (label.text, fitsRight ? area.withWidth (50) : area.withLeft (area.getRight() - 50),
+                    fitsRight ? juce::Justification::centredLeft : juce::Justification::centredRight, false);
+    }
 }
 
 } // namespace skerrow::ui

@@ -108,10 +108,16 @@ int ZoneGrid::getDragModeAt (const Zone& zone, juce::Point<float> point) const n
 {
     const auto r = getZoneRectangle (zone);
 
-    if (std::abs (point.x - r.getX()) <= edgeReach)       return dragLowKey;
-    if (std::abs (point.x - r.getRight()) <= edgeReach)   return dragHighKey;
-    if (std::abs (point.y - r.getY()) <= edgeReach)       return dragHighVel;
-    if (std::abs (point.y - r.getBottom()) <= edgeReach)  return dragLowVel;
+    // The edges reach at most a quarter into the zone, so a narrow one (a single key
+    // is about 9 px wide) keeps a middle that moves it; the hit margin outside the
+    // rectangle always belongs to the nearest edge.
+    const float sideReach = std::min (edgeReach, r.getWidth() / 4.0f);
+    const float endReach = std::min (edgeReach, r.getHeight() / 4.0f);
+
+    if (point.x < r.getX() || std::abs (point.x - r.getX()) <= sideReach)              return dragLowKey;
+    if (point.x > r.getRight() || std::abs (point.x - r.getRight()) <= sideReach)      return dragHighKey;
+    if (point.y < r.getY() || std::abs (point.y - r.getY()) <= endReach)               return dragHighVel;
+    if (point.y > r.getBottom() || std::abs (point.y - r.getBottom()) <= endReach)     return dragLowVel;
     return dragMove;
 }
 
@@ -374,9 +380,13 @@ void ZoneGrid::paintStaticLayer (juce::Graphics& g, float width, float height) c
             g.setColour (Palette::periwinkle.withAlpha ((juce::uint8) 0x33));
             g.fillRect (juce::Rectangle<float> ((float) x, 0.0f, 1.0f, height));
 
+            // A name that would run past the grid's right side goes left of its line.
+            const auto name = midiNoteName (k);
+            const bool fitsRight = (float) x + 3.0f + g.getCurrentFont().getStringWidthFloat (name) <= width - 2.0f;
+
             g.setColour (Palette::lavenderGrey);
-            g.drawText (midiNoteName (k), juce::Rectangle<int> (x + 3, (int) height - 16, 30, 14),
-                        juce::Justification::centredLeft, true);
+            g.drawText (name, juce::Rectangle<int> (fitsRight ? x + 3 : x - 33, (int) height - 16, 30, 14),
+                        fitsRight ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
         }
     }
 
@@ -430,13 +440,25 @@ void ZoneGrid::paint (juce::Graphics& g)
 
         if (zone.release)
         {
+            const auto font = morvel::blackFont (10.0f);
+            const juce::Rectangle<float> area (r.getX() + 3.0f, r.getY() + 3.0f,
+                                               std::max (0.0f, r.getWidth() - 6.0f),
+                                               std::max (0.0f, r.getHeight() - 6.0f));
+            const float textWidth = std::ceil (font.getStringWidthFloat ("REL"));
+
+            // Hot pink alone is hard to read on a pink or a selected zone: the mark
+            // sits on a small dark pill wherever it fits.
+            if (area.getWidth() >= textWidth && area.getHeight() >= font.getHeight())
+            {
+                const juce::Rectangle<float> pill (area.getRight() - textWidth - 3.0f, area.getBottom() - font.getHeight() - 1.0f,
+                                                   textWidth + 6.0f, font.getHeight() + 2.0f);
+                g.setColour (Palette::well.withAlpha (0.85f));
+                g.fillRoundedRectangle (pill.getIntersection (r), 4.0f);
+            }
+
             g.setColour (Palette::hotPink);
-            g.setFont (morvel::blackFont (10.0f));
-            g.drawText ("REL",
-                        juce::Rectangle<float> (r.getX() + 3.0f, r.getY() + 3.0f,
-                                                std::max (0.0f, r.getWidth() - 6.0f),
-                                                std::max (0.0f, r.getHeight() - 6.0f)),
-                        juce::Justification::bottomRight, true);
+            g.setFont (font);
+            g.drawText ("REL", area, juce::Justification::bottomRight, true);
         }
     }
 

@@ -37,6 +37,28 @@ namespace
     }
 }
 
+ZoneInspector::ModeBox::ModeBox()
+{
+    widenText();
+}
+
+void ZoneInspector::ModeBox::lookAndFeelChanged()
+{
+    // The box makes a new text label for every look.
+    juce::ComboBox::lookAndFeelChanged();
+    widenText();
+}
+
+void ZoneInspector::ModeBox::widenText()
+{
+    for (auto* child : getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            label->setBorderSize ({ 1, 0, 1, 6 });      // the right margin keeps it off the chevron
+            label->setMinimumHorizontalScale (0.6f);
+        }
+}
+
 ZoneInspector::ZoneInspector()
 {
     for (int i = 0; i < numFields; ++i)
@@ -64,7 +86,7 @@ ZoneInspector::ZoneInspector()
     releaseButton.onClick = [this] { releaseClicked(); };
     addAndMakeVisible (releaseButton);
 
-    setEnabled (false);
+    fill();
 }
 
 ZoneInspector::~ZoneInspector() = default;
@@ -97,7 +119,20 @@ void ZoneInspector::fill()
     for (int i = startField; i < numFields; ++i)
         sliders[i]->setEnabled (decoded);
 
-    if (z != nullptr)
+    // Without a zone the boxes show nothing, not the numbers of a zone that is gone.
+    for (auto* s : sliders)
+    {
+        s->textFromValueFunction = z != nullptr ? std::function<juce::String (double)>()
+                                                : [] (double) { return juce::String(); };
+        s->updateText();
+    }
+
+    if (z == nullptr)
+    {
+        modeBox.setSelectedId (0, juce::dontSendNotification);
+        releaseButton.setToggleState (false, juce::dontSendNotification);
+    }
+    else
     {
         const auto set = [this] (int field, double value)
         {

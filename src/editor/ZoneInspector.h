@@ -54,7 +54,19 @@ public:
     /** Called after every write into the zone. */
     std::function<void()> onChange;
 
-    juce::ComboBox modeBox;
+    /** The play mode box. Its text may use the label's left margin and be drawn a
+        little narrower, so that "Crossfade Loop" fits the narrow box whole.
+    */
+    struct ModeBox  : public juce::ComboBox
+    {
+        ModeBox();
+        void lookAndFeelChanged() override;
+
+    private:
+        void widenText();
+    };
+
+    ModeBox modeBox;
     juce::TextButton releaseButton { "RELEASE TRIGGER" };
 
 private:

@@ -3,11 +3,16 @@
 #include "core/Processor.h"
 #include "editor/BoardTab.h"
 #include "editor/Editor.h"
+#include "editor/PaintHelpers.h"
 #include "editor/Palette.h"
+#include "editor/TovelLook.h"
 #include "editor/Widgets.h"
 #include "EditorTestSupport.h"
+#include "support/FrameRecorder.h"
 #include "support/ProcessorHarness.h"
 #include "support/Rendering.h"
+
+#include <set>
 
 namespace skerrow::ui
 {
@@ -195,10 +200,136 @@ TEST_F (BoardTabTest, AddingAControlAppendsItAndStartsArranging)
     ASSERT_EQ (page->getNumItems(), 14);
     auto& fader = item (13);
     EXPECT_EQ (paramOf (&fader), "synthVol");
-    EXPECT_EQ (fader.getBounds(), juce::Rectangle<int> (40, 430, 60, 200));
+    EXPECT_EQ (fader.getBounds(), juce::Rectangle<int> (160, 430, 60, 200)) << "beside the new knob, not on it";
     EXPECT_EQ (fader.itemTree["type"].toString(), "fader");
     EXPECT_EQ (fader.itemTree["colour"].toString(), "ffffe58a");
     EXPECT_EQ (processor.getBoard().getNumChildren(), 14);
+}
+
+TEST_F (BoardTabTest, EachAddedControlFindsAPlaceOfItsOwn)
+{
+    const auto overlapsAnother = [this] (int index)
+    {
+        for (int i = 0; i < page->getNumItems(); ++i)
+            if (i != index && item (i).getBounds().intersects (item (index).getBounds()))
+                return true;
+
+        return false;
+    };
+
+    for (int added = 0; added < 6; ++added)
+    {
+        press (added % 2 == 0 ? page->addKnobButton : page->addFaderButton);
+        const int index = page->getNumItems() - 1;
+        auto& control = item (index);
+
+        EXPECT_FALSE (overlapsAnother (index)) << added << " at " << control.getBounds().toString();
+        EXPECT_EQ (control.getX() % 10, 0);
+        EXPECT_EQ (control.getY() % 10, 0);
+        EXPECT_EQ ((int) control.itemTree["x"], control.getX());
+        EXPECT_EQ ((int) control.itemTree["y"], control.getY() - 50);
+        EXPECT_TRUE (juce::Rectangle<int> (16, 56, 968, 580).contains (control.getBounds()));
+    }
+
+    // The first knob stands where it always did; the next ones along its row.
+    EXPECT_EQ (item (12).getPosition(), juce::Point<int> (40, 430));
+    EXPECT_EQ (item (13).getPosition(), juce::Point<int> (160, 430));
+
+    // A board with no free place left still never stacks a new control exactly on the last.
+    for (int i = 0; i < 60; ++i)
+        page->addItem ("knob", "glide");
+
+    std::set<std::pair<int, int>> positions;
+    const int count = page->getNumItems();
+
+    for (int i = count - 10; i < count; ++i)
+        positions.insert ({ item (i).getX(), item (i).getY() });
+
+    EXPECT_GT (positions.size(), 1u);
+    EXPECT_NE (item (count - 1).getPosition(), item (count - 2).getPosition());
+}
+
+TEST_F (BoardTabTest, TheItemMenuHasTheEditorsLook)
+{
+    test::tolerateXErrors();
+    page->setLookAndFeel (&getTovelLook());
+    page->addToDesktop (0);
+    press (page->arrangeButton);
+
+    const auto menusOnDesktop = []
+    {
+        juce::Array<juce::Component*> menus;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu")
+                menus.add (c);
+
+        return menus;
+    };
+
+    ASSERT_TRUE (menusOnDesktop().isEmpty());
+    page->showItemMenu (item (0));
+    test::runPendingMessages();
+
+    const auto menus = menusOnDesktop();
+    ASSERT_EQ (menus.size(), 1);
+    EXPECT_EQ (&menus[0]->getLookAndFeel(), &getTovelLook());
+    EXPECT_EQ (menus[0]->findColour (juce::PopupMenu::backgroundColourId), getTovelLook().findColour (juce::PopupMenu::backgroundColourId));
+
+    const auto image = menus[0]->createComponentSnapshot (menus[0]->getLocalBounds());
+    test::writeArtefact (image, "board_item_menu.png");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    test::runPendingMessages();
+    page->removeFromDesktop();
+    page->setLookAndFeel (nullptr);
+}
+
+TEST (BoardTabFocusRing, ArrangeDragsLeaveNoTrailOfTheFocusRing)
+{
+    test::tolerateXErrors();
+    Processor processor;
+    Editor editor (processor);
+    editor.stopTimer();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    editor.setTab (3);
+
+    auto& board = dynamic_cast<BoardTab&> (editor.getPage (3));
+    board.arrangeButton.triggerClick();
+    test::runPendingMessages();
+    ASSERT_TRUE (board.arrangeButton.getToggleState());
+
+    // The knob under the item has the keyboard focus, as after tabbing onto it.
+    auto& item = *board.getItem (9);
+    auto* slider = &dynamic_cast<Knob&> (*item.control).slider;
+    ASSERT_TRUE (test::runMessagesUntil ([slider]
+    {
+        slider->grabKeyboardFocus();
+        return slider->hasKeyboardFocus (false);
+    }));
+
+    auto* recorder = new test::FrameRecorder (editor);
+    editor.setCachedComponentImage (recorder);      // owned by the editor
+    recorder->paintPending();
+
+    const auto ringBefore = focusRingArea (editor.getLocalArea (slider, slider->getLocalBounds()));
+    drag (item, { 200, 120 });
+    ASSERT_NE (item.getPosition(), juce::Point<int> (170, 250));
+
+    // Only what was asked to be repainted is painted again, as on screen.
+    recorder->paintPending();
+    const auto onScreen = recorder->frame.createCopy();
+    editor.setCachedComponentImage (nullptr);
+    const auto whole = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
+    test::writeArtefact (onScreen, "board_drag_on_screen.png");
+    EXPECT_EQ (test::countDifferentPixels (onScreen, whole, ringBefore), 0) << "the ring's old place keeps a trail";
+    // Elsewhere only the odd pixel where a cached layer meets the edge of a repainted area.
+    EXPECT_LE (test::countDifferentPixels (onScreen, whole), 20);
+
+    editor.removeFromDesktop();
 }
 
 // Dragging in ARRANGE snaps to the 10 px grid inside the panel; letting go stores

@@ -10,6 +10,7 @@
 #include "editor/LayerCache.h"
 #include "editor/VoiceTab.h"
 #include "platform/PlatformFolders.h"
+#include "support/FrameRecorder.h"
 #include "support/Rendering.h"
 
 #include <cmath>
@@ -19,52 +20,7 @@ namespace skerrow::ui
 namespace
 {
 
-//==============================================================================
-/** Stands in for the window: collects the repaints that reach the editor and paints
-    them, clipped to what was asked for, into one picture that lives on between frames.
-*/
-class FrameRecorder  : public juce::CachedComponentImage
-{
-public:
-    explicit FrameRecorder (juce::Component& c) : owner (c) {}
-
-    void paint (juce::Graphics&) override {}
-    void releaseResources() override {}
-    bool invalidateAll() override                            { return invalidate (owner.getLocalBounds()); }
-
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        dirty.add (area.getIntersection (owner.getLocalBounds()));
-        return true;
-    }
-
-    /** Paints what was asked for since the last call; the whole picture after a resize. */
-    void paintPending()
-    {
-        if (frame.getBounds() != owner.getLocalBounds())
-        {
-            frame = juce::Image (juce::Image::ARGB, owner.getWidth(), owner.getHeight(), true, juce::SoftwareImageType());
-            dirty = juce::RectangleList<int> (owner.getLocalBounds());
-        }
-
-        if (dirty.isEmpty())
-            return;
-
-        for (const auto& r : dirty)
-            frame.clear (r);
-
-        auto context = owner.getLookAndFeel().createGraphicsContext (frame, {}, dirty);
-        juce::Graphics g (*context);
-        owner.paintEntireComponent (g, true);
-        dirty.clear();
-    }
-
-    juce::RectangleList<int> dirty;
-    juce::Image frame;
-
-private:
-    juce::Component& owner;
-};
+using test::FrameRecorder;
 
 struct Difference
 {

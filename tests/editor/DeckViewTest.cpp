@@ -6,6 +6,7 @@
 #include "editor/DeckView.h"
 #include "editor/WavSaveDialog.h"
 #include "EditorTestSupport.h"
+#include "support/Rendering.h"
 #include "platform/PlatformFolders.h"
 #include "support/ScopedUserHome.h"
 
@@ -205,6 +206,51 @@ TEST_F (DeckViewTest, ButtonsStoreCommands)
     deck (1).length = 1000;
     v.playClicked();
     EXPECT_EQ (deck (1).command.load(), TapeDeck::play);
+}
+
+TEST_F (DeckViewTest, TheRecordingTextShowsOnlyWhileTheDeckRecords)
+{
+    auto& v = *views[2];
+    auto& d = deck (2);
+    v.timerCallback();
+    v.takeTimedRepaints();
+
+    // REC without running audio: the command waits, nothing records, no text.
+    v.recordClicked();
+    EXPECT_EQ (v.getStatus(), DeckView::recordingText);
+    EXPECT_EQ (v.getShownStatus(), "");
+
+    // The audio takes the command: now it records, and says so.
+    juce::AudioBuffer<float> block (2, TapeDeck::chunkSize);
+    const auto runFor = [&] (double seconds)
+    {
+        for (int i = 0; i < (int) (seconds * rate) / TapeDeck::chunkSize; ++i)
+        {
+            block.clear();
+            d.process (block.getArrayOfWritePointers(), block.getNumSamples());
+        }
+    };
+
+    const auto blank = test::snapshot (v).getClippedImage (v.getStatusArea()).createCopy();
+    runFor (0.1);
+    ASSERT_EQ (d.state.load(), TapeDeck::stateRecording);
+    EXPECT_EQ (v.getShownStatus(), DeckView::recordingText);
+    v.timerCallback();
+    EXPECT_TRUE (v.takeTimedRepaints().containsRectangle (v.getStatusArea()));
+    const auto recording = test::snapshot (v).getClippedImage (v.getStatusArea()).createCopy();
+    EXPECT_FALSE (test::samePixels (blank, recording));
+
+    // The tape is full after 20 s and the deck stops by itself: the text goes.
+    runFor (20.5);
+    ASSERT_EQ (d.state.load(), TapeDeck::stateIdle);
+    EXPECT_EQ (v.getShownStatus(), "");
+    v.timerCallback();
+    EXPECT_TRUE (v.takeTimedRepaints().containsRectangle (v.getStatusArea()));
+    EXPECT_TRUE (test::samePixels (blank, test::snapshot (v).getClippedImage (v.getStatusArea()).createCopy()));
+
+    // Other texts stay as they were.
+    v.sendTapeToSampler();
+    EXPECT_EQ (v.getShownStatus(), v.getStatus());
 }
 
 TEST_F (DeckViewTest, ToSamplerNeedsAnIdleDeckWithATake)

@@ -6,6 +6,7 @@
 #include "editor/Palette.h"
 #include "editor/TasteTest.h"
 #include "editor/TovelLook.h"
+#include "kit/KitFonts.h"
 #include "platform/PlatformFolders.h"
 #include "EditorTestSupport.h"
 #include "support/Rendering.h"
@@ -380,6 +381,39 @@ TEST_F (EditorOnScreenTest, FocusRingIsDrawnThreePixelsOutsideTheFocusedButton)
     EXPECT_EQ (image.getPixelAt (p.x, p.y), Palette::yellow);
     EXPECT_NE (without, Palette::yellow);
     EXPECT_NE (image.getPixelAt (p.x - 3, p.y), Palette::yellow);   // nothing beyond the stroke
+}
+
+TEST_F (EditorTest, TheFooterStandsClearOfTheBoardsLabelAndThePages)
+{
+    const int w = editor->getWidth(), h = editor->getHeight();
+
+    const auto textBox = [] (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                             juce::Justification justification = juce::Justification::centredRight)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                              (float) area.getHeight(), justification, 1);
+        return glyphs.getBoundingBox (0, -1, true).getSmallestIntegerContainer();
+    };
+
+    // The circuit board prints its label at the bottom right (CircuitArt).
+    const auto boardLabel = textBox (morvel::boldFont (11.0f), "SKERROW MIDI  rev 3.6.9  <3", { w - 230, h - 16, 220, 14 });
+    const auto footer = textBox (morvel::boldFont (10.5f), "Made with JUCE", Editor::footerArea (w, h));
+    ASSERT_FALSE (footer.isEmpty());
+    EXPECT_FALSE (footer.intersects (boardLabel)) << footer.toString() << " over " << boardLabel.toString();
+
+    // On the FX page, where the board shows at the bottom, nothing covers the footer.
+    editor->setTab (2);
+    auto& fx = dynamic_cast<FxTab&> (editor->getPage (2));
+
+    for (int kind = 0; kind < numFxKinds; ++kind)
+        EXPECT_FALSE (fx.getModule (kind)->getBounds().translated (0, fx.getY()).intersects (footer)) << kind;
+
+    EXPECT_FALSE (textBox (morvel::boldFont (13.0f), FxTab::helpText, FxTab::helpArea().translated (0, fx.getY()),
+                           juce::Justification::centredLeft).intersects (footer));
+
+    const auto image = snapshot (editor->getLocalBounds());
+    test::writeArtefact (image.getClippedImage ({ w - 300, h - 60, 300, 60 }).createCopy(), "editor-footer.png");
 }
 
 //==============================================================================

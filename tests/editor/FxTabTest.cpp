@@ -10,6 +10,7 @@
 #include "editor/TovelLook.h"
 #include "support/ProcessorHarness.h"
 #include "support/Rendering.h"
+#include "EditorTestSupport.h"
 
 namespace skerrow::ui
 {
@@ -159,6 +160,41 @@ TEST_F (FxTabTest, ShowingThePageLaysOutAnOrderSetElsewhere)
 
     page->setVisible (true);
     EXPECT_EQ (shownOrder(), "9,8,7,6,5,4,3,2,1,0");
+}
+
+TEST_F (FxTabTest, AStateLoadedWhileThePageShowsIsLaidOutAtOnce)
+{
+    page->setVisible (true);
+    ASSERT_EQ (shownOrder(), "0,1,2,3,4,5,6,7,8,9");
+
+    // A state with another chain, as a host's preset switch or a loaded session brings it.
+    Processor other;
+    parseFxOrder (other.fxRack, "3,9,0,1,2,4,5,6,7,8");
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (formatFxOrder (processor.fxRack), "3,9,0,1,2,4,5,6,7,8");
+
+    EXPECT_TRUE (test::runMessagesUntil ([this] { return shownOrder() == "3,9,0,1,2,4,5,6,7,8"; }, 2000))
+        << "the page shows " << shownOrder();
+
+    // The arrows then act on the chain the user sees: ">" on Tape moves it to the third place.
+    module (9).laterButton.onClick();
+    EXPECT_EQ (formatFxOrder (processor.fxRack), "3,0,9,1,2,4,5,6,7,8");
+    EXPECT_EQ (shownOrder(), "3,0,9,1,2,4,5,6,7,8");
+
+    // An order set directly on the rack shows at the next tick, too.
+    parseFxOrder (processor.fxRack, "1,0,2,3,4,5,6,7,8,9");
+    page->tick();
+    EXPECT_EQ (shownOrder(), "1,0,2,3,4,5,6,7,8,9");
+
+    // Hidden, the page leaves its panels alone until it is shown again.
+    page->setVisible (false);
+    parseFxOrder (processor.fxRack, "0,1,2,3,4,5,6,7,8,9");
+    test::runMessagesFor (2 * FxTab::orderCheckIntervalMs + 50);
+    EXPECT_EQ (shownOrder(), "1,0,2,3,4,5,6,7,8,9");
+    page->setVisible (true);
+    EXPECT_EQ (shownOrder(), "0,1,2,3,4,5,6,7,8,9");
 }
 
 TEST_F (FxTabTest, LoadsOnlyAnExistingAudioFile)

@@ -114,7 +114,7 @@ protected:
 TEST_F (SamplerTabTest, LaysOutItsPanelsAndControls)
 {
     EXPECT_EQ (page->grid.getBounds(), juce::Rectangle<int> (28, 46, 944, 192));
-    EXPECT_EQ (page->keyboard.getBounds(), juce::Rectangle<int> (28, 244, 944, 48));
+    EXPECT_EQ (page->keyboard.getBounds(), juce::Rectangle<int> (23, 244, 957, 48));
     EXPECT_EQ (page->waveView.getBounds(), juce::Rectangle<int> (28, 348, 572, 90));
     EXPECT_EQ (page->inspector.getBounds(), juce::Rectangle<int> (28, 446, 572, 150));
     EXPECT_EQ (page->addButton.getBounds(), juce::Rectangle<int> (24, 598, 145, 40));
@@ -188,6 +188,10 @@ TEST_F (SamplerTabTest, AnEditChangesOnlyTheFieldTheUserEdited)
         { ZoneInspector::rootField, 50.0, [] (Zone& z) { z.root = 50; } },
         { ZoneInspector::highVelField, 100.0, [] (Zone& z) { z.highVel = 100; } },
         { ZoneInspector::startField, 25.0, [] (Zone& z) { z.start = 6000; } },
+        { ZoneInspector::endField, 50.0, [] (Zone& z) { z.end = 12000; } },
+        { ZoneInspector::endField, 100.0, [] (Zone& z) { z.end = 24000; } },      // the whole sample
+        { ZoneInspector::loopStartField, 10.0, [] (Zone& z) { z.loopStart = 2400; } },
+        { ZoneInspector::loopEndField, 75.0, [] (Zone& z) { z.loopEnd = 18000; } },
         { ZoneInspector::crossfadeField, 10.0, [] (Zone& z) { z.crossfade = 480; } },
         // A low key past the high key takes the high key with it.
         { ZoneInspector::lowKeyField, 70.0, [] (Zone& z) { z.lowKey = 70; z.highKey = 70; } },
@@ -219,6 +223,140 @@ TEST_F (SamplerTabTest, AnEditChangesOnlyTheFieldTheUserEdited)
     runPendingMessages();
     expected.release = true;
     EXPECT_TRUE (processor.getZones()[0] == expected);
+}
+
+TEST_F (SamplerTabTest, ADeletedZoneLeavesTheInspectorBlank)
+{
+    loadTwoZones();
+    const auto blank = snapshot (page->inspector);     // before any zone was picked
+
+    clickZone (0);
+    ASSERT_TRUE (page->inspector.isEnabled());
+    EXPECT_FALSE (test::samePixels (snapshot (page->inspector), blank));
+
+    ASSERT_TRUE (page->grid.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    ASSERT_EQ (page->grid.zones.size(), 1u);
+    EXPECT_FALSE (page->inspector.isEnabled());
+    EXPECT_EQ (page->inspector.getZone(), nullptr);
+
+    for (int field = 0; field < ZoneInspector::numFields; ++field)
+    {
+        auto& slider = page->inspector.getSlider (field);
+        EXPECT_EQ (slider.getTextFromValue (slider.getValue()), "") << page->inspector.getLabels()[field];
+    }
+
+    EXPECT_EQ (page->inspector.modeBox.getText(), "");
+    EXPECT_FALSE (page->inspector.releaseButton.getToggleState());
+    EXPECT_TRUE (test::samePixels (snapshot (page->inspector), blank)) << "the deleted zone's numbers still show";
+
+    // Picking a zone again shows its numbers.
+    clickZone (0);
+    auto& root = page->inspector.getSlider (ZoneInspector::rootField);
+    EXPECT_EQ (root.getTextFromValue (root.getValue()), "72");
+}
+
+TEST_F (SamplerTabTest, ThePlayModeBoxShowsEveryModeWhole)
+{
+    auto& box = page->inspector.modeBox;
+    juce::Label* label = nullptr;
+
+    for (auto* child : box.getChildren())
+        if (auto* l = dynamic_cast<juce::Label*> (child))
+            label = l;
+
+    ASSERT_NE (label, nullptr);
+
+    for (int id = 1; id <= box.getNumItems(); ++id)
+    {
+        box.setSelectedId (id, juce::dontSendNotification);
+
+        // What the label draws: its text fitted into its area as JUCE fits it.
+        const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds()).toFloat();
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (label->getFont(), label->getText(), area.getX(), area.getY(), area.getWidth(),
+                              area.getHeight(), label->getJustificationType(), 1, label->getMinimumHorizontalScale());
+
+        juce::String shown;
+
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            shown << juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+
+        EXPECT_EQ (shown.removeCharacters (" "), box.getItemText (id - 1).removeCharacters (" "));
+    }
+
+    test::writeArtefact (snapshot (page->inspector), "zone_inspector_crossfade_loop.png");
+}
+
+TEST_F (SamplerTabTest, ThePreviewKeyboardLinesUpWithTheMap)
+{
+    auto& keys = page->keyboard;
+    const auto& grid = page->grid;
+    EXPECT_EQ (keys.getLowestVisibleKey(), 21);
+
+    // Every C of the keyboard starts on the map's line for that C.
+    for (int c = 24; c <= 108; c += 12)
+    {
+        const float onKeyboard = (float) keys.getX() + keys.getKeyStartPosition (c);
+        const float onMap = (float) grid.getX() + (float) (c - 21) / 88.0f * (float) grid.getWidth();
+        EXPECT_NEAR (onKeyboard, onMap, 1.0f) << c;
+    }
+
+    // All the keys show, and no scroll arrow hides one.
+    EXPECT_LE ((float) keys.getX() + keys.getKeyStartPosition (108) + keys.getKeyWidth(), (float) keys.getRight() + 0.5f);
+    EXPECT_GE ((float) keys.getX() + keys.getKeyStartPosition (21), (float) keys.getX() - 0.5f);
+
+    for (auto* child : keys.getChildren())
+        EXPECT_FALSE (child->isVisible());
+
+    // Within the map's panel.
+    EXPECT_GT (keys.getX(), 14 + 4);
+    EXPECT_LT (keys.getRight(), 14 + 972 - 4);
+}
+
+// The grid must not jump while the user drags a zone: a map installed meanwhile
+// reloads the list only after the mouse is released.
+TEST_F (SamplerTabTest, AMapInstalledWhileTheMouseIsDownOnTheGridLeavesTheDragAlone)
+{
+    loadTwoZones();
+    tolerateXErrors();
+    page->addToDesktop (0);
+    auto* peer = page->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto inPage = [this] (juce::Point<float> onGrid) { return onGrid + page->grid.getPosition().toFloat(); };
+    const auto send = [peer] (juce::Point<float> at, bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::getMillisecondCounter());
+    };
+
+    // Press in the middle of the second zone (keys 60 to 127) and drag it three keys down.
+    const auto from = page->grid.getZoneRectangle (page->grid.zones[1]).getCentre();
+    const auto to = from.translated (-3.0f * (float) page->grid.getWidth() / 88.0f, 0.0f);
+    send (inPage (from), false);
+    send (inPage (from), true);
+    send (inPage (to), true);
+    ASSERT_TRUE (page->grid.isMouseButtonDown());
+    ASSERT_EQ (page->grid.getDragMode(), ZoneGrid::dragMove);
+    ASSERT_EQ (page->grid.zones[1].lowKey, 57);
+
+    // Meanwhile another edit installs a map (the list the processor held before).
+    const auto installed = processor.getZones();
+    processor.setZones (installed);
+    ASSERT_TRUE (settle());
+
+    EXPECT_EQ (page->grid.zones[1].lowKey, 57) << "the grid jumped back in the middle of the drag";
+    EXPECT_EQ (page->grid.selected, 1);
+
+    // Released, the drag is handed over and the next installation shows it.
+    send (inPage (to), false);
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (processor.getZones().size(), 2u);
+    EXPECT_EQ (processor.getZones()[1].lowKey, 57);
+    EXPECT_EQ (page->grid.zones[1].lowKey, 57);
+
+    page->removeFromDesktop();
 }
 
 TEST_F (SamplerTabTest, AZoneWhoseSampleIsNotDecodedKeepsItsPositions)

@@ -407,6 +407,84 @@ TEST_F (TasteTestFixture, AShortCountKeepsTheStepWithItsHint)
     }
 }
 
+TEST_F (TasteTestFixture, AnAllZeroInputIsNoRoomToneAndKeepsTheGate)
+{
+    // No device, or a muted one: the blocks run, and every sample is zero.
+    startAudio();
+    openWizard();
+    test::setPlain (processor, "gate", -48.0f);
+    const auto profileGate = wizard->getProfile().gate;
+
+    runStep (quiet);
+
+    EXPECT_EQ (wizard->getStep(), 0);
+    EXPECT_EQ (wizard->getMessage(), "Hmm, no sound reached Skerrow. Check the input and press START.");
+    EXPECT_NEAR (test::plainOf (processor, "gate"), -48.0f, 0.01f);
+    EXPECT_EQ (wizard->getProfile().gate, profileGate);
+    EXPECT_EQ (wizard->startButton.getButtonText(), "START");
+
+    // The same from the measured value alone; a real room, however quiet, still counts.
+    endStepWith (-180.0f, 0.0f, 40);
+    EXPECT_EQ (wizard->getStep(), 0);
+    EXPECT_NEAR (test::plainOf (processor, "gate"), -48.0f, 0.01f);
+
+    endStepWith (-120.0f, 0.0f, 40);
+    EXPECT_EQ (wizard->getStep(), 1);
+    EXPECT_NEAR (test::plainOf (processor, "gate"), -72.0f, 0.01f);
+}
+
+TEST_F (TasteTestFixture, TheLastStepShowsNoHintLeftFromTheStepBefore)
+{
+    openWizard();
+
+    for (int i = 0; i < 8; ++i)
+        wizard->skipStep();
+
+    endStepWith (0.5f, 0.5f, 1);    // the hi-hat heard once: a hint to try again
+    ASSERT_EQ (wizard->getStep(), 8);
+    ASSERT_TRUE (wizard->getMessage().isNotEmpty());
+
+    wizard->skipStep();
+    ASSERT_EQ (wizard->getStep(), 9);
+    EXPECT_EQ (wizard->startButton.getButtonText(), "SAVE");
+    EXPECT_EQ (wizard->getMessage(), "");
+
+    // The card reads as one that reached the end without hints.
+    const auto shown = test::snapshot (*wizard);
+    wizard.reset();
+    openWizard();
+
+    for (int i = 0; i < 9; ++i)
+        wizard->skipStep();
+
+    EXPECT_TRUE (test::samePixels (shown, test::snapshot (*wizard)));
+}
+
+TEST_F (TasteTestFixture, LongInstructionsAndHintsWrapOntoTheirLines)
+{
+    openWizard();
+    const auto card = wizard->getCardArea();
+    const auto roomTone = test::snapshot (*wizard);         // the longest instruction
+    test::writeArtefact (roomTone, "taste_test_room_tone.png");
+
+    wizard->skipStep();
+    wizard->skipStep();
+    const auto bed = test::snapshot (*wizard);              // "As in "bed".": one short line
+
+    // The instruction's second line (its box starts 150 px down the card, in 16 px type).
+    const juce::Rectangle<int> secondLine (card.getX() + 30, card.getY() + 172, 500, 18);
+    EXPECT_GT (test::countDifferentPixels (roomTone, bed, secondLine), 50) << "squeezed onto one line";
+
+    // A hint of three quarters of its box's width wraps too.
+    wizard->skipStep();
+    const auto before = test::snapshot (*wizard);
+    endStepWith (700.0f, 1100.0f, 1);
+    ASSERT_EQ (wizard->getMessage(), "I didn't catch a steady note. Sing a little louder, closer to the mic, and press START.");
+    const auto hint = test::snapshot (*wizard);
+    const juce::Rectangle<int> hintSecondLine (card.getX() + 30, card.getY() + 240, 360, 18);
+    EXPECT_GT (test::countDifferentPixels (before, hint, hintSecondLine), 30);
+}
+
 TEST_F (TasteTestFixture, StartWhileRunningDoesNothingAndSkipEndsTheCapture)
 {
     openWizard();

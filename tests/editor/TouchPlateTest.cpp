@@ -100,33 +100,69 @@ TEST_F (TouchPlateTest, SpaceLatchesAndAKeyHeldDownDoesNotToggle)
 {
     const juce::KeyPress space (juce::KeyPress::spaceKey);
 
-    EXPECT_TRUE (plate3->keyPressed (space));
+    // As X11 delivers a press: the key-state change, then the press.
+    auto press = [this] (const juce::KeyPress& key)
+    {
+        plate3->keyStateChanged (true);
+        return plate3->keyPressed (key);
+    };
+
+    // A let-go: the key is up (the test's display never saw it down).
+    auto letGo = [this] { plate3->keyStateChanged (false); };
+
+    EXPECT_TRUE (press (space));
     EXPECT_TRUE (plate3->isHeld());
     EXPECT_EQ (values().active.load(), 1.0f);
     EXPECT_LT (values().rate.load(), 4.0f) << "plate 3 starts near 3 a second";
 
-    // The key's auto-repeat sends more presses before it is let go.
+    // Held down, the key repeats: after a 500 ms delay, a release-and-press pair
+    // every 33 ms, the release reported before its press is queued.
+    now += 500.0;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        letGo();
+        now += 0.5;
+        EXPECT_TRUE (press (space));
+        EXPECT_TRUE (plate3->isHeld()) << "a held key must not flicker the plate (repeat " << i << ")";
+        now += 33.0;
+    }
+
+    // Repeats without the releases (a display that hides them) hold too.
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE (plate3->keyPressed (space));
 
-    EXPECT_TRUE (plate3->isHeld()) << "a held key must not flicker the plate";
+    EXPECT_TRUE (plate3->isHeld());
 
-    plate3->keyStateChanged (false);    // the key is let go
-    EXPECT_TRUE (plate3->keyPressed (space));
+    // The key is let go, and pressed again a moment later: that press releases.
+    letGo();
+    now += 150.0;
+    EXPECT_TRUE (press (space));
     EXPECT_FALSE (plate3->isHeld());
     EXPECT_EQ (values().active.load(), 0.0f);
 
-    plate3->keyStateChanged (false);
+    // Its own auto-repeat does not latch the plate again.
+    now += 500.0;
+    letGo();
+    EXPECT_TRUE (press (space));
+    EXPECT_FALSE (plate3->isHeld());
+
+    letGo();
+    now += 150.0;
     EXPECT_FALSE (plate3->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)))
         << "Shift+Space goes on to the parent";
     EXPECT_FALSE (plate3->isHeld());
     EXPECT_FALSE (plate3->keyPressed (juce::KeyPress ('a')));
 
-    EXPECT_TRUE (plate3->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_TRUE (plate3->isHeld());
     plate3->focusLost (juce::Component::focusChangedByMouseClick);
     EXPECT_FALSE (plate3->isHeld()) << "clicking elsewhere ends a keyboard hold";
     EXPECT_EQ (values().active.load(), 0.0f);
+
+    // After the focus went, the next press latches at once.
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (plate3->isHeld());
 }
 
 TEST_F (TouchPlateTest, AKeyboardLatchEndsWhenThePlateGoes)

@@ -156,6 +156,53 @@ TEST (WaveView, DrawsTheMarksOfTheZoneItIsGivenLimitedToTheSample)
     EXPECT_FALSE (isColour (image, 1, y, Palette::pink));              // the entry's own start is not drawn
 }
 
+TEST (WaveView, EveryMarkLabelShowsWholeAndApart)
+{
+    // A zone over the whole sample, looping from its start: "start" and "loop" share
+    // the left edge, "end" stands on the right one.
+    WaveView view;
+    view.setBounds (0, 0, viewWidth, viewHeight);
+    Zone zone;
+    zone.file = "/s/halves.wav";
+    zone.mode = zoneLoop;
+    zone.loopEnd = 30000;
+    view.setZone (halvesMap (48000, 0.05f), 0, zone);
+
+    const auto image = paintView (view);
+    writeArtefact (image, "WaveViewLabels.png");
+
+    const auto count = [&image] (juce::Rectangle<int> area, juce::Colour colour)
+    {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += isColour (image, x, y, colour) ? 1 : 0;
+
+        return n;
+    };
+
+    // Beside their lines, clear of the lines themselves (a few pixels of the label's
+    // exact colour, whatever the system's face).
+    const juce::Rectangle<int> firstRow (0, 2, viewWidth, 12), secondRow (0, 14, viewWidth, 12);
+    EXPECT_GT (count (firstRow.withLeft (viewWidth - 40).withRight (viewWidth - 3), Palette::pink), 3) << "end";
+    EXPECT_GT (count (firstRow.withLeft (3).withRight (40), Palette::pink), 3) << "start";
+    EXPECT_EQ (count (firstRow.withLeft (3).withRight (40), Palette::mint), 0) << "loop over start";
+    EXPECT_GT (count (secondRow.withLeft (3).withRight (40), Palette::mint), 3) << "loop, a row lower";
+
+    // A loop starting elsewhere keeps its label on the first row.
+    zone.loopStart = 24000;
+    view.setMarks (zone);
+    const auto apart = paintView (view);
+    int mint = 0;
+
+    for (int y = 2; y < 14; ++y)
+        for (int x = viewWidth / 2 + 3; x < viewWidth / 2 + 40; ++x)
+            mint += isColour (apart, x, y, Palette::mint) ? 1 : 0;
+
+    EXPECT_GT (mint, 3);
+}
+
 TEST (WaveView, WithoutASampleItAsksForAZone)
 {
     WaveView view;

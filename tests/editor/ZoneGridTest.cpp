@@ -187,6 +187,12 @@ TEST (ZoneGrid, DragEditsTable)
         { "the top edge below the bottom", makeZone (60, 71, 40, 80), { 450.0f, 97.0f }, { 450.0f, 250.0f }, "60 60-71 40-40" },
         { "the bottom edge down to 1", makeZone (60, 71, 40, 80), { 450.0f, 175.0f }, { 450.0f, 300.0f }, "60 60-71 1-80" },
         { "the bottom edge above the top", makeZone (60, 71, 40, 80), { 450.0f, 175.0f }, { 450.0f, 10.0f }, "60 60-71 80-80" },
+        // A zone one key wide (8 px here) keeps a middle that moves it, and edges that resize it.
+        { "a one-key zone moves from its middle", makeZone (36, 36, 1, 127, 36), { 155.0f, 128.0f }, { 275.0f, 128.0f },
+          "48 48-48 1-127" },
+        { "a one-key zone's left edge", makeZone (36, 36), { 151.5f, 128.0f }, { 121.5f, 128.0f }, "36 33-36 1-127" },
+        { "a one-key zone's right edge", makeZone (36, 36), { 158.5f, 128.0f }, { 188.5f, 128.0f }, "36 36-39 1-127" },
+        { "just outside a one-key zone is its edge", makeZone (36, 36), { 148.0f, 128.0f }, { 128.0f, 128.0f }, "36 34-36 1-127" },
     };
 
     for (const auto& c : cases)
@@ -383,7 +389,9 @@ TEST (ZoneGrid, DropsMapFilesWithTheBandOfTheDropHeight)
         { "high", true, yOfVelocity (110), { "60 0-127 97-106", "60 0-127 107-116", "60 0-127 117-127" } },
         { "middle", true, yOfVelocity (64), { "60 0-127 1-42", "60 0-127 43-84", "60 0-127 85-127" } },
         { "at velocity 32", true, yOfVelocity (32), { "60 0-127 1-42", "60 0-127 43-84", "60 0-127 85-127" } },
+        { "at velocity 96", true, yOfVelocity (96), { "60 0-127 1-42", "60 0-127 43-84", "60 0-127 85-127" } },
         { "at velocity 97", true, yOfVelocity (97), { "60 0-127 97-106", "60 0-127 107-116", "60 0-127 117-127" } },
+        { "at velocity 31", true, yOfVelocity (31), { "60 0-127 1-10", "60 0-127 11-20", "60 0-127 21-31" } },
     };
 
     for (const auto& c : cases)
@@ -424,6 +432,100 @@ TEST (ZoneGrid, DroppedFilesWithoutNotesStartAtTheKeyUnderTheDrop)
     ASSERT_EQ (f.grid.zones.size(), 4u);
     EXPECT_EQ (keysAndVelocities (f.grid.zones[3]), "50 0-127 1-127");
     EXPECT_EQ (f.grid.selected, 3);
+}
+
+TEST (ZoneGrid, AOneKeyZoneOnThePagesGridMovesFromItsMiddle)
+{
+    // The SAMPLER page's 944 px grid: a key is 10.7 px, a one-key zone 8.7 px wide.
+    Fixture f;
+    f.grid.setBounds (0, 0, 944, 192);
+    f.grid.zones = { makeZone (36, 36, 1, 127, 36, "/s/Kick.wav") };
+    const auto r = f.grid.getZoneRectangle (f.grid.zones[0]);
+    ASSERT_LT (r.getWidth(), 9.0f);
+
+    EXPECT_EQ (f.grid.getDragModeAt (f.grid.zones[0], r.getCentre()), ZoneGrid::dragMove);
+    EXPECT_TRUE (f.cursorAt (r.getCentreX(), r.getCentreY()) == juce::MouseCursor::DraggingHandCursor);
+    EXPECT_EQ (f.grid.getDragModeAt (f.grid.zones[0], { r.getX() + 1.0f, r.getCentreY() }), ZoneGrid::dragLowKey);
+    EXPECT_EQ (f.grid.getDragModeAt (f.grid.zones[0], { r.getRight() - 1.0f, r.getCentreY() }), ZoneGrid::dragHighKey);
+
+    f.dragFromTo (r.getCentre(), r.getCentre().translated (944.0f / 88.0f * 5.0f, 0.0f));
+    EXPECT_EQ (keysAndVelocities (f.grid.zones[0]), "41 41-41 1-127");
+}
+
+TEST (ZoneGrid, TheLastKeysNameStaysInsideTheGrid)
+{
+    // C7 (key 108) has the last column; its name goes left of its line, whole.
+    for (const int width : { 944, gridWidth })
+    {
+        ZoneGrid grid;
+        grid.setBounds (0, 0, width, gridHeight);
+        const auto image = grid.getStaticLayer();
+        const int line = (int) ((float) width * 87.0f / 88.0f);
+        const juce::Rectangle<int> nameRow (0, gridHeight - 16, width, 14);
+
+        // Ink of the name: lavender grey text pixels right and left of the line.
+        const auto textPixels = [&] (juce::Rectangle<int> area)
+        {
+            int n = 0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > 0.45f)
+                        ++n;
+
+            return n;
+        };
+
+        const int rightOfLine = textPixels (nameRow.withLeft (line + 2));
+        const int leftOfLine = textPixels (nameRow.withLeft (line - 34).withRight (line - 1));
+        const int c6 = (int) ((float) width * 75.0f / 88.0f);
+        const int c6Name = textPixels (nameRow.withLeft (c6 + 2).withRight (c6 + 34));
+
+        EXPECT_EQ (rightOfLine, 0) << width;
+        EXPECT_GT (leftOfLine, c6Name / 2) << width << ": the whole name, about as much ink as C6's";
+    }
+}
+
+TEST (ZoneGrid, AReleaseMarkStaysReadableOnEveryZoneColour)
+{
+    ZoneGrid grid;
+    grid.setBounds (0, 0, gridWidth, gridHeight);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto z = makeZone (21 + 20 * i, 36 + 20 * i, 1, 127, 24 + 20 * i, "/s/Tail.wav");
+        z.release = true;
+        grid.zones.push_back (z);
+    }
+
+    for (const int selected : { -1, 0, 1, 2, 3 })
+    {
+        grid.selected = selected;
+        const auto image = test::snapshot (grid);
+
+        if (selected == 0)
+            test::writeArtefact (image, "ZoneGridReleaseMarks.png");
+
+        for (size_t i = 0; i < grid.zones.size(); ++i)
+        {
+            SCOPED_TRACE ("zone " + juce::String ((int) i) + ", selected " + juce::String (selected));
+            const auto r = grid.getZoneRectangle (grid.zones[i]).toNearestInt();
+            const juce::Rectangle<int> mark (r.getRight() - 26, r.getBottom() - 16, 23, 13);
+            int hotPink = 0, dark = 0;
+
+            for (int y = mark.getY(); y < mark.getBottom(); ++y)
+                for (int x = mark.getX(); x < mark.getRight(); ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    hotPink += (c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() > 120) ? 1 : 0;
+                    dark += c.getBrightness() < 0.35f ? 1 : 0;
+                }
+
+            // Hot pink letters on a dark ground, whatever the zone's colour.
+            EXPECT_GT (hotPink, 10);
+            EXPECT_GT (dark, 60);
+        }
+    }
 }
 
 //==============================================================================
