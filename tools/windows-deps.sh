@@ -24,7 +24,20 @@ fetch()
 
     local work="$sources/$package.download"
     rm -rf "$work" && mkdir -p "$work"
-    (cd "$work" && apt-get source --download-only "$package" >/dev/null)
+    # Newest first; an archive or mirror may list a version (a security update, say)
+    # whose source files it does not serve, so an older one of the release serves then.
+    local version fetched=""
+    for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | uniq); do
+        if (cd "$work" && apt-get source --download-only "$package=$version" >/dev/null 2>&1); then
+            fetched="$version"
+            break
+        fi
+        rm -rf "$work" && mkdir -p "$work"
+    done
+    if [ -z "$fetched" ]; then
+        echo "windows-deps: no source of $package could be fetched" >&2
+        return 1
+    fi
     # apt-get extracts as its own user when it can; dpkg-source does the same work here.
     local dsc
     dsc="$(ls "$work"/*.dsc)"
