@@ -369,6 +369,7 @@ TEST_F (SamplerTabTest, ThePanelCardsArePaintedOnceUntilTheSizeChanges)
 
 TEST_F (SamplerTabTest, ExportsAPackAndOpensItAgain)
 {
+    SKERROW_SKIP_WITHOUT_DISPLAY();
     loadTwoZones();
     const auto packs = folder.getChildFile ("Packs");
     ASSERT_TRUE (packs.createDirectory().wasOk());
@@ -401,6 +402,7 @@ TEST_F (SamplerTabTest, ExportsAPackAndOpensItAgain)
 
 TEST_F (SamplerTabTest, AnExistingPackIsReplacedOnlyAfterTheUserAgrees)
 {
+    SKERROW_SKIP_WITHOUT_DISPLAY();
     tolerateXErrors();
     loadTwoZones();
     page->exportToFolder (folder, "Choir");
@@ -446,6 +448,7 @@ TEST_F (SamplerTabTest, PackFailuresShowTheirText)
 
 TEST_F (SamplerTabTest, TheNameDialogAnswerIsSafeAfterThePageIsGone)
 {
+    SKERROW_SKIP_WITHOUT_DISPLAY();
     tolerateXErrors();
     page->askInstrumentName (folder);
 
