@@ -97,7 +97,8 @@ public:
     //==============================================================================
     /** Loads an impulse-response file into the convolution and remembers it for
         later prepares (message thread). The next block hands it to JUCE's
-        background loader, and the response swaps in once it is built. A missing
+        background loader, and the response swaps in once it is built. A file
+        longer than maxImpulseResponseSeconds plays cut to that length. A missing
         file, a folder or a file no audio format reads is refused and changes
         nothing; returns whether the file was taken.
     */

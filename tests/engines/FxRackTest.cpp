@@ -50,12 +50,13 @@ juce::AudioBuffer<float> noise (int numSamples, float amplitude = 0.5f, int seed
     return b;
 }
 
-juce::AudioBuffer<float> impulse (int numSamples)
+/** A unit impulse on both channels, after `at` samples of silence. */
+juce::AudioBuffer<float> impulse (int numSamples, int at = 0)
 {
     juce::AudioBuffer<float> b (2, numSamples);
     b.clear();
-    b.setSample (0, 0, 1.0f);
-    b.setSample (1, 0, 1.0f);
+    b.setSample (0, at, 1.0f);
+    b.setSample (1, at, 1.0f);
     return b;
 }
 
@@ -338,10 +339,7 @@ TEST (FxRack, ChorusCentreDelayIsSevenMilliseconds)
     s.choDepth = 0.0f;
     s.choMix = 1.0f;
 
-    juce::AudioBuffer<float> b (2, 24000);
-    b.clear();
-    b.setSample (0, 12000, 1.0f);
-    b.setSample (1, 12000, 1.0f);
+    auto b = impulse (24000, 12000);
     rig.run (b, s);
 
     const int delay = (int) (0.007 * rate);
@@ -385,10 +383,7 @@ TEST (FxRack, ReverbDirectPathIsOneMinusHalfTheMix)
         auto s = only ({ FxKind::reverb });
         s.rvbMix = mix;
 
-        juce::AudioBuffer<float> b (2, 4096);
-        b.clear();
-        b.setSample (0, 2048, 1.0f);
-        b.setSample (1, 2048, 1.0f);
+        auto b = impulse (4096, 2048);
         rig.run (b, s);
 
         EXPECT_NEAR (b.getSample (0, 2048), 1.0f - 0.5f * mix, 1.0e-3f) << mix;
@@ -408,10 +403,7 @@ TEST (FxRack, ReverbSizeSetsTheTailAndDampingItsBrightness)
         s.rvbDamp = damping;
         s.rvbMix = 1.0f;
 
-        juce::AudioBuffer<float> b (2, 72000);
-        b.clear();
-        b.setSample (0, 2048, 1.0f);
-        b.setSample (1, 2048, 1.0f);
+        auto b = impulse (72000, 2048);
         rig.run (b, s);
 
         // Late energy, and the share of it in sample-to-sample differences (high frequencies).
