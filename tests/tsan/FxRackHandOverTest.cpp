@@ -103,9 +103,9 @@ TEST (FxRackHandOver, ReordersAndImpulseLoadsWhileAudioRuns)
     EXPECT_EQ (rack.getImpulseResponseFile(), files[1]);
 }
 
-// Loads back to back while the audio thread takes requests as fast as it can: a
-// load that lands while the audio thread is between taking one request and handing
-// it back must still arrive, so every round ends on the response loaded last.
+// Loads back to back while the audio thread takes requests as fast as it can: each
+// round ends on the response loaded last, and no request slot is written while the
+// audio thread reads it.
 TEST (FxRackHandOver, BackToBackLoadsEndOnTheLastOne)
 {
     juce::TemporaryFile files[3] { juce::TemporaryFile (".wav"), juce::TemporaryFile (".wav"), juce::TemporaryFile (".wav") };
