@@ -4,6 +4,8 @@
 #include <chrono>
 #include <vector>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include "engines/FxRack.h"
 
 namespace
@@ -34,13 +36,19 @@ juce::AudioBuffer<float> instrumentMix()
     cost of any block position in that period (robust against the scheduler on a
     busy machine); max_block_share is the single slowest block seen.
 */
-void runRack (benchmark::State& state, const skerrow::FxSettings& settings)
+void runRack (benchmark::State& state, const skerrow::FxSettings& settings,
+              const juce::File& impulseResponse = {})
 {
     const juce::ScopedNoDenormals noDenormals;   // as on the audio thread
     const int blockSize = (int) state.range (0);
     const auto source = instrumentMix();
 
     skerrow::FxRack rack;
+
+    // A response loaded before prepare is built by it, so the first block runs it.
+    if (impulseResponse != juce::File() && ! rack.loadImpulseResponse (impulseResponse))
+        state.SkipWithError ("the impulse response did not load");
+
     rack.prepare (rate, blockSize);
     juce::AudioBuffer<float> block (2, blockSize);
     int position = 0;
@@ -118,5 +126,31 @@ void BM_FxRackConvolution (benchmark::State& state)
 }
 
 BENCHMARK (BM_FxRackConvolution)->Arg (32)->Arg (64)->Arg (128);
+
+// The convolution with a user's 20 s response, which the rack cuts to 10 s.
+void BM_FxRackConvolutionLongResponse (benchmark::State& state)
+{
+    const juce::TemporaryFile file (".wav");
+    {
+        juce::AudioBuffer<float> ir (2, (int) (20.0 * rate));
+        juce::Random random (4);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < ir.getNumSamples(); ++i)
+                ir.setSample (ch, i, std::exp (-0.2f * (float) i / (float) rate) * (2.0f * random.nextFloat() - 1.0f));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.getFile().createOutputStream().release(),
+                                                                              rate, 2, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (ir, 0, ir.getNumSamples());
+    }
+
+    skerrow::FxSettings s;
+    s.fxOn[(int) skerrow::FxKind::convolution] = true;
+    s.convMix = 0.5f;
+    runRack (state, s, file.getFile());
+}
+
+BENCHMARK (BM_FxRackConvolutionLongResponse)->Arg (64)->Arg (256);
 
 } // namespace

@@ -149,11 +149,12 @@ FxTab::~FxTab() = default;
 
 void FxTab::paint (juce::Graphics& g)
 {
-    helpLayer.draw (g, helpArea(), [] (juce::Graphics& layer)
+    helpLayer.draw (g, helpArea(), [this] (juce::Graphics& layer)
     {
         layer.setColour (Palette::lavenderGrey);
         layer.setFont (morvel::boldFont (13.0f));
         layer.drawText (helpText, helpArea(), juce::Justification::centredLeft, true);
+        layer.drawText (status, helpArea(), juce::Justification::centredRight, true);
     }, this);
 }
 
@@ -253,7 +254,22 @@ bool FxTab::loadImpulseResponseFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    return processor.fxRack.loadImpulseResponse (file);
+    const bool taken = processor.fxRack.loadImpulseResponse (file);
+
+    if (taken)
+        setStatus (processor.fxRack.isImpulseResponseCut() ? cutStatus : juce::String());
+
+    return taken;
+}
+
+void FxTab::setStatus (const juce::String& text)
+{
+    if (status == text)
+        return;
+
+    status = text;
+    helpLayer.invalidate();
+    repaint (helpArea());
 }
 
 } // namespace skerrow::ui

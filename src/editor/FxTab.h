@@ -88,6 +88,12 @@ public:
     static std::unique_ptr<juce::FileChooser> makeImpulseResponseChooser();
 
     static inline const juce::String helpText { "The chain runs left to right, top to bottom. Arrows move a module." };
+
+    /** Shown at the right of the help line after a file longer than the rack takes. */
+    static inline const juce::String cutStatus { "Impulse response cut to its first 10 seconds" };
+
+    /** The status at the right of the help line: empty, or what the last IR load did. */
+    const juce::String& getStatus() const noexcept               { return status; }
     static juce::Rectangle<int> helpArea()    { return { 20, 618, 960, 24 }; }
 
     /** The bounds of the panel at a position of the chain. */
@@ -108,6 +114,9 @@ private:
     juce::OwnedArray<Module> modules;
     FxRack::Order shownOrder {};        // the order the panels were last placed in
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::String status;
+
+    void setStatus (const juce::String& text);
 
     LayerCache helpLayer;
 

@@ -55,11 +55,7 @@ FxRack::FxRack()
     gain.setRampDurationSeconds (0.02);
 }
 
-FxRack::~FxRack()
-{
-    delete pendingImpulseResponse.exchange (nullptr);
-    delete takenImpulseResponse.exchange (nullptr);
-}
+FxRack::~FxRack() = default;
 
 juce::AudioBuffer<float> FxRack::makeRoomImpulse (double rate)
 {
@@ -114,16 +110,15 @@ void FxRack::prepare (double newSampleRate, int maximumBlockSize)
 
     tape.prepare (sampleRate);
 
-    // Audio is stopped: a request the audio thread never took is settled here.
-    delete pendingImpulseResponse.exchange (nullptr);
-    delete takenImpulseResponse.exchange (nullptr);
+    // Audio is stopped: a request the audio thread never took is loaded here instead.
+    impulseResponseSlots.fetch_and (~newRequest);
 
     // Loaded before the convolution's prepare, which builds the engine for the
     // last load at once, so the first block already runs it. A user's response
     // outlives device and block-size changes.
     if (userImpulseResponse != juce::File() && userImpulseResponse.existsAsFile())
         convolution.loadImpulseResponse (userImpulseResponse, juce::dsp::Convolution::Stereo::yes,
-                                         juce::dsp::Convolution::Trim::yes, 0,
+                                         juce::dsp::Convolution::Trim::yes, userImpulseResponseFrames,
                                          juce::dsp::Convolution::Normalise::yes);
     else
         convolution.loadImpulseResponse (makeRoomImpulse (sampleRate), sampleRate,
@@ -190,38 +185,49 @@ bool FxRack::loadImpulseResponse (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
+    size_t frames = 0;
+
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
         // JUCE would swap an unreadable file in as a plain impulse; keep the response that plays.
-        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
+        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0
+            || ! (reader->sampleRate > 0.0))
             return false;
+
+        // JUCE's size argument counts frames of the file.
+        const auto limit = (juce::int64) (maxImpulseResponseSeconds * reader->sampleRate);
+        impulseResponseCut = reader->lengthInSamples > limit;
+        frames = (size_t) juce::jmax ((juce::int64) 1, limit);
     }
 
     userImpulseResponse = file;
+    userImpulseResponseFrames = frames;
 
     // JUCE's convolution wants its loads on the thread that processes, so the file
-    // goes to the audio thread, which hands it to JUCE's background loader.
-    delete takenImpulseResponse.exchange (nullptr);
-    delete pendingImpulseResponse.exchange (new juce::File (file));
+    // goes to the audio thread, which hands it to JUCE's background loader. The
+    // message thread writes only its own slot, then swaps it with the shared one in
+    // one exchange; the slot it gets back is one the audio thread has finished with.
+    auto& slot = impulseResponseRequests[(size_t) writerSlot];
+    slot.file = file;
+    slot.frames = frames;
+    writerSlot = impulseResponseSlots.exchange (writerSlot | newRequest) & slotMask;
     return true;
 }
 
 void FxRack::takeImpulseResponseRequest() noexcept
 {
-    // A request taken earlier is freed by the message thread before the next one.
-    if (takenImpulseResponse.load() != nullptr)
+    if ((impulseResponseSlots.load() & newRequest) == 0)
         return;
 
-    if (auto* request = pendingImpulseResponse.exchange (nullptr))
-    {
-        convolution.loadImpulseResponse (*request, juce::dsp::Convolution::Stereo::yes,
-                                         juce::dsp::Convolution::Trim::yes, 0,
-                                         juce::dsp::Convolution::Normalise::yes);
-        takenImpulseResponse.store (request);
-    }
+    // The slot given back is the one read last; the message thread may reuse it.
+    readerSlot = impulseResponseSlots.exchange (readerSlot) & slotMask;
+    const auto& request = impulseResponseRequests[(size_t) readerSlot];
+    convolution.loadImpulseResponse (request.file, juce::dsp::Convolution::Stereo::yes,
+                                     juce::dsp::Convolution::Trim::yes, request.frames,
+                                     juce::dsp::Convolution::Normalise::yes);
 }
 
 //==============================================================================
@@ -347,7 +353,8 @@ void FxRack::processModule (FxKind kind, juce::dsp::AudioBlock<float>& block, co
             p.roomSize = s.rvbSize;
             p.damping = s.rvbDamp;
             p.wetLevel = s.rvbMix;
-            p.dryLevel = 1.0f - 0.5f * s.rvbMix;
+            // juce::Reverb doubles its dry level; half of it gives a direct path of 1 - mix / 2.
+            p.dryLevel = 0.5f * (1.0f - 0.5f * s.rvbMix);
             p.width = 1.0f;
             p.freezeMode = 0.0f;
             reverb.setParameters (p);

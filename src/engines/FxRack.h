@@ -97,7 +97,8 @@ public:
     //==============================================================================
     /** Loads an impulse-response file into the convolution and remembers it for
         later prepares (message thread). The next block hands it to JUCE's
-        background loader, and the response swaps in once it is built. A missing
+        background loader, and the response swaps in once it is built. A file
+        longer than maxImpulseResponseSeconds plays cut to that length. A missing
         file, a folder or a file no audio format reads is refused and changes
         nothing; returns whether the file was taken.
     */
@@ -105,6 +106,16 @@ public:
 
     /** The impulse-response file the user loaded, or a default File for the room. */
     juce::File getImpulseResponseFile() const    { return userImpulseResponse; }
+
+    /** True when the last file taken is longer than maxImpulseResponseSeconds and
+        plays cut to that length.
+    */
+    bool isImpulseResponseCut() const noexcept   { return impulseResponseCut; }
+
+    /** The longest response loaded: a longer one would cost the audio thread more
+        than a block's time, and every room and hall fits.
+    */
+    static constexpr double maxImpulseResponseSeconds = 10.0;
 
     /** Length in samples of the impulse response the convolution runs now. Call it
         while no block runs: the convolution swaps responses on the audio thread.
@@ -152,11 +163,25 @@ private:
     bool gainPrimed = false;
 
     // The user's impulse response (message thread), and its way to the audio
-    // thread: a request waits in pending; the audio thread moves it to taken once
-    // JUCE's loader has it, and the message thread frees it from there.
+    // thread: three request slots, one the message thread writes, one the audio
+    // thread read last, and the shared one named by the atomic word, whose flag
+    // marks a request not yet taken. Each side swaps its own slot for the shared
+    // one in a single exchange, so the newest request always arrives, nothing is
+    // freed on the audio thread, and no slot is written while it is read.
+    struct ImpulseResponseRequest
+    {
+        juce::File file;
+        size_t frames = 0;
+    };
+
+    static constexpr int slotMask = 3, newRequest = 4;
+
     juce::File userImpulseResponse;
-    std::atomic<juce::File*> pendingImpulseResponse { nullptr };
-    std::atomic<juce::File*> takenImpulseResponse { nullptr };
+    size_t userImpulseResponseFrames = 0;
+    bool impulseResponseCut = false;
+    std::array<ImpulseResponseRequest, 3> impulseResponseRequests;
+    int writerSlot = 0, readerSlot = 1;
+    std::atomic<int> impulseResponseSlots { 2 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxRack)
 };

@@ -36,10 +36,22 @@ namespace
         return fileSize / juce::jmax ((juce::int64) 1, bytesPerFrame (reader));
     }
 
-    /** False for a RIFF WAVE file with a chunk other than the audio that claims more
-        bytes than the file holds. JUCE's WAV reader allocates and walks such a chunk
-        at its claimed length: a cue list of millions of points in a 1 KB file takes it
-        minutes. A short audio chunk is a truncated file, which the reading bounds.
+    /** True for the chunks JUCE's WAV reader reads at their claimed length. */
+    bool isChunkJuceReads (const char* id)
+    {
+        for (const char* known : { "fmt ", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
+            if (std::memcmp (id, known, 4) == 0)
+                return true;
+
+        return false;
+    }
+
+    /** False for a RIFF WAVE file with a chunk that JUCE's WAV reader reads (other
+        than the audio) claiming more bytes than the file holds. The reader allocates
+        and walks such a chunk at its claimed length: a cue list of millions of points
+        in a 1 KB file takes it minutes. A short audio chunk is a truncated file, which
+        the reading bounds. Anything else that runs past the end is not a chunk (such
+        as a tag block a tagger appended) and ends the walk, as it ends JUCE's.
     */
     bool wavChunksFitTheFile (const juce::File& file, juce::int64 fileSize)
     {
@@ -61,7 +73,7 @@ namespace
             const auto remaining = fileSize - in.getPosition();
 
             if (length > remaining)
-                return std::memcmp (id, "data", 4) == 0;
+                return ! isChunkJuceReads (id);
 
             in.setPosition (in.getPosition() + length + (length & 1));
         }
@@ -169,7 +181,10 @@ void limitZoneToFile (Zone& z, int n) noexcept
         z.loopEnd = z.end;
 
     z.loopStart = juce::jlimit (z.start, z.loopEnd - 1, z.loopStart > 0 ? z.loopStart : z.start);
-    z.crossfade = juce::jlimit (0, (z.loopEnd - z.loopStart) / 2, z.crossfade);
+    // At most half the loop, and never longer than the audio before the loop start:
+    // the crossfade blends in the frames before loopStart, and with none there it
+    // would fade each cycle to the clamped first frame instead of a seamless loop.
+    z.crossfade = juce::jlimit (0, juce::jmin ((z.loopEnd - z.loopStart) / 2, z.loopStart - z.start), z.crossfade);
 }
 
 std::unique_ptr<SampleMap> buildSampleMap (const std::vector<Zone>& zones, const SampleMap* previousMap,

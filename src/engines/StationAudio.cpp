@@ -111,29 +111,35 @@ void TouchPlateFx::process (float* left, float* right, int numSamples, const Tou
 //==============================================================================
 void PreviewPlayer::prepare (double sampleRate)
 {
-    // Allocated once; capacity is published after it, so a reader that sees a
-    // non-zero capacity sees the finished buffer.
-    if (capacity.load() == 0)
+    const int wanted = juce::jlimit (1, maxSamples, (int) (10.0 * (std::isfinite (sampleRate) ? sampleRate : 0.0)));
+    auto* current = buffer.load();
+
+    // Capacity is published after the buffer, so a reader that sees a capacity
+    // sees a finished buffer at least that long.
+    if (current == nullptr || current->getNumSamples() < wanted)
     {
-        buffer.setSize (2, maxSamples);
-        buffer.clear();
+        auto grown = std::make_unique<juce::AudioBuffer<float>> (2, wanted);
+        grown->clear();
+        buffer = grown.get();
+        buffers.push_back (std::move (grown));
     }
 
-    capacity = juce::jlimit (1, maxSamples, (int) (10.0 * sampleRate));
+    capacity = wanted;
     state = idle;
 }
 
 bool PreviewPlayer::load (const juce::AudioBuffer<float>& sound)
 {
     const int size = capacity.load();
+    auto* target = buffer.load();
 
-    if (size <= 0 || state.load() != idle || sound.getNumChannels() == 0)
+    if (size <= 0 || target == nullptr || state.load() != idle || sound.getNumChannels() == 0)
         return false;
 
-    const int n = juce::jmin (sound.getNumSamples(), size);
+    const int n = juce::jmin (sound.getNumSamples(), size, target->getNumSamples());
 
     for (int c = 0; c < 2; ++c)
-        buffer.copyFrom (c, 0, sound, juce::jmin (c, sound.getNumChannels() - 1), 0, n);
+        target->copyFrom (c, 0, sound, juce::jmin (c, sound.getNumChannels() - 1), 0, n);
 
     length = n;
     position = 0;
@@ -160,15 +166,23 @@ void PreviewPlayer::process (float* left, float* right, int numSamples) noexcept
     if (s != playing)
         return;
 
+    auto* source = buffer.load();
+
+    if (source == nullptr)
+    {
+        state = idle;
+        return;
+    }
+
     // The page wrote length and position; they are held to the buffer here.
-    const int32_t end = juce::jlimit (0, capacity.load(), length);
+    const int32_t end = juce::jlimit (0, juce::jmin (capacity.load(), source->getNumSamples()), length);
     position = juce::jlimit (0, end, position);
     const int k = juce::jmin (end - position, numSamples);
 
     if (k > 0)
     {
-        juce::FloatVectorOperations::add (left, buffer.getReadPointer (0, position), k);
-        juce::FloatVectorOperations::add (right, buffer.getReadPointer (1, position), k);
+        juce::FloatVectorOperations::add (left, source->getReadPointer (0, position), k);
+        juce::FloatVectorOperations::add (right, source->getReadPointer (1, position), k);
         position += k;
     }
 
@@ -265,7 +279,10 @@ void TapeDeck::process (float* const* channels, int numSamples) noexcept
 
 juce::AudioBuffer<float> TapeDeck::bounceRecording() const
 {
-    const int n = state.load() == stateIdle ? juce::jlimit (0, getCapacity(), length.load()) : 0;
+    // A command still waiting (a REC in this block) would let the audio thread
+    // write the recording while it is copied here.
+    const bool settled = state.load() == stateIdle && command.load() == none;
+    const int n = settled ? juce::jlimit (0, getCapacity(), length.load()) : 0;
 
     juce::AudioBuffer<float> out (2, n);
 

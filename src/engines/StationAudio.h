@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace skerrow
@@ -65,16 +66,17 @@ private:
     hands it over with the store of playing; the audio thread owns buffer,
     length and position while the state is playing or stopRequested.
 
-    The buffer is allocated once, at the first prepare, for maxSamples; later
-    prepares only change how much of it is used. So a prepare on a host thread
-    never frees memory that the message thread may be copying a sound into.
+    Each prepare uses 10 seconds at its rate. A buffer only ever grows, and a
+    smaller one it replaces stays allocated until the player is destroyed, so a
+    prepare on a host thread never frees memory that the message thread may be
+    copying a sound into.
 */
 class PreviewPlayer
 {
 public:
     enum State : int32_t { idle = 0, playing = 1, stopRequested = 2 };
 
-    /** Uses 10 seconds of the buffer (at most maxSamples) and goes idle. */
+    /** Makes room for 10 seconds at the rate (outside the audio thread) and goes idle. */
     void prepare (double sampleRate);
 
     /** Message thread: copies up to the buffer's size of the sound into both channels
@@ -93,14 +95,27 @@ public:
     /** The samples a sound may use: 10 seconds, or 0 before prepare. */
     int getCapacity() const noexcept    { return capacity.load(); }
 
-    /** 10 seconds at 96 kHz; at higher rates the preview is cut shorter. */
-    static constexpr int maxSamples = 960000;
+    /** The sound as loaded; an empty buffer before prepare. Read it only while idle or playing. */
+    const juce::AudioBuffer<float>& getBuffer() const noexcept
+    {
+        static const juce::AudioBuffer<float> none;
+        const auto* b = buffer.load();
+        return b != nullptr ? *b : none;
+    }
 
-    juce::AudioBuffer<float> buffer;
+    /** The longest preview: 10 seconds at 768 kHz, the fastest rate it sizes for. */
+    static constexpr int maxSamples = 7680000;
+
     std::atomic<int32_t> capacity { 0 };
     std::atomic<int32_t> state { idle };
     int32_t length = 0;
     int32_t position = 0;
+
+private:
+    // prepare alone touches the list; the others reach the newest buffer through
+    // the atomic pointer, published before the capacity that fits it.
+    std::vector<std::unique_ptr<juce::AudioBuffer<float>>> buffers;
+    std::atomic<juce::AudioBuffer<float>*> buffer { nullptr };
 };
 
 //==============================================================================
@@ -127,8 +142,8 @@ public:
 
     /** Message thread: the recording rendered through the deck's tape model into a
         new stereo buffer, the model starting fresh from its seed (deck 0 gives a
-        clean copy). A deck that is recording, playing or empty gives a buffer of no
-        samples, which callers refuse.
+        clean copy). A deck that is recording, playing, empty or has a command
+        waiting gives a buffer of no samples, which callers refuse.
     */
     juce::AudioBuffer<float> bounceRecording() const;
 

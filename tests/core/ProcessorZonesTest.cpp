@@ -201,7 +201,7 @@ TEST_F (ProcessorZones, EditingInstalledZonesRereadsNoFile)
 TEST_F (ProcessorZones, StateRoundTripKeepsAMissingFilesPositions)
 {
     Zone present = zoneFor (wav ("present.wav", 20000));
-    present.lowKey = 36; present.highKey = 59; present.loopStart = 100; present.loopEnd = 9000;
+    present.lowKey = 36; present.highKey = 59; present.loopStart = 300; present.loopEnd = 9000;
     present.crossfade = 200; present.mode = zoneCrossfadeLoop; present.gain = -3.5f; present.pan = 0.25f;
 
     // Brackets and an escaped quote in the name do not count as nesting.

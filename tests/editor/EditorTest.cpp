@@ -304,6 +304,7 @@ class EditorOnScreenTest  : public EditorTest
 protected:
     void SetUp() override
     {
+        SKERROW_SKIP_WITHOUT_DISPLAY();
         test::tolerateXErrors();
         editor->stopTimer();   // no periodic repaint may hide a missing one
         editor->setVisible (true);

@@ -50,6 +50,19 @@ inline void runMessagesFor (int milliseconds)
     runMessagesUntil ([] { return false; }, milliseconds);
 }
 
+/** True when there is a display to put windows on. JUCE ends the whole process on
+    a window or dialog it cannot create, so a test that opens one starts with
+    SKERROW_SKIP_WITHOUT_DISPLAY().
+*/
+inline bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+#define SKERROW_SKIP_WITHOUT_DISPLAY() \
+    if (! ::skerrow::test::hasDisplay()) \
+        GTEST_SKIP() << "needs a display to open a window on"
+
 /** JUCE installs its forgiving X error handler only in standalone applications; in
     the test program Xlib's default handler would end the process on the harmless
     errors a desktop without a window manager reports. Call before adding a window.

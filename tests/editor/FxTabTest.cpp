@@ -219,6 +219,39 @@ TEST_F (FxTabTest, LoadsOnlyAnExistingAudioFile)
     EXPECT_EQ (processor.fxRack.getImpulseResponseFile(), wavFile.getFile());
 }
 
+TEST_F (FxTabTest, SaysWhenAnImpulseResponseIsCut)
+{
+    auto write = [] (const juce::File& file, double seconds)
+    {
+        constexpr double fileRate = 8000.0;
+        juce::AudioBuffer<float> ir (1, (int) (seconds * fileRate));
+        ir.clear();
+        ir.setSample (0, 0, 1.0f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
+                                                                              fileRate, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (ir, 0, ir.getNumSamples());
+        return file;
+    };
+
+    juce::TemporaryFile longFile (".wav"), shortFile (".wav");
+    const auto statusArea = FxTab::helpArea().withTrimmedLeft (600);
+    const auto before = test::snapshot (*page);
+    EXPECT_EQ (page->getStatus(), juce::String());
+
+    ASSERT_TRUE (page->loadImpulseResponseFile (write (longFile.getFile(), 12.0)));
+    EXPECT_EQ (page->getStatus(), "Impulse response cut to its first 10 seconds");
+    const auto cut = test::snapshot (*page);
+    test::writeArtefact (cut, "fx-page-ir-cut.png");
+    EXPECT_GT (test::countDifferentPixels (before, cut, statusArea), 100);
+    EXPECT_EQ (test::countDifferentPixels (before, cut, FxTab::helpArea().withWidth (500)), 0) << "the help text stays";
+
+    // A response that fits clears the message.
+    ASSERT_TRUE (page->loadImpulseResponseFile (write (shortFile.getFile(), 2.0)));
+    EXPECT_EQ (page->getStatus(), juce::String());
+    EXPECT_EQ (test::countDifferentPixels (before, test::snapshot (*page), statusArea), 0);
+}
+
 TEST_F (FxTabTest, NoChooserIsKeptBeforeLoadIr)
 {
     EXPECT_EQ (page->getChooser(), nullptr);

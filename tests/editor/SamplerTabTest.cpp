@@ -507,6 +507,7 @@ TEST_F (SamplerTabTest, ThePanelCardsArePaintedOnceUntilTheSizeChanges)
 
 TEST_F (SamplerTabTest, ExportsAPackAndOpensItAgain)
 {
+    SKERROW_SKIP_WITHOUT_DISPLAY();
     loadTwoZones();
     const auto packs = folder.getChildFile ("Packs");
     ASSERT_TRUE (packs.createDirectory().wasOk());
@@ -539,6 +540,7 @@ TEST_F (SamplerTabTest, ExportsAPackAndOpensItAgain)
 
 TEST_F (SamplerTabTest, AnExistingPackIsReplacedOnlyAfterTheUserAgrees)
 {
+    SKERROW_SKIP_WITHOUT_DISPLAY();
     tolerateXErrors();
     loadTwoZones();
     page->exportToFolder (folder, "Choir");
@@ -584,6 +586,7 @@ TEST_F (SamplerTabTest, PackFailuresShowTheirText)
 
 TEST_F (SamplerTabTest, TheNameDialogAnswerIsSafeAfterThePageIsGone)
 {
+    SKERROW_SKIP_WITHOUT_DISPLAY();
     tolerateXErrors();
     page->askInstrumentName (folder);
 

@@ -299,8 +299,8 @@ TEST_F (StationTabTest, ThePreviewIsHandedOverAndASecondSoundWaitsForTheStop)
 
     const auto& sound = page->getMadeSound();
     EXPECT_EQ (player.length, sound.getNumSamples());
-    EXPECT_EQ (player.buffer.getSample (0, 100), sound.getSample (0, 100));
-    EXPECT_EQ (player.buffer.getSample (1, 5000), sound.getSample (1, 5000));
+    EXPECT_EQ (player.getBuffer().getSample (0, 100), sound.getSample (0, 100));
+    EXPECT_EQ (player.getBuffer().getSample (1, 5000), sound.getSample (1, 5000));
 }
 
 TEST_F (StationTabTest, APreviewRetryAfterThePageHasGoneDoesNothing)

@@ -517,6 +517,7 @@ TEST_F (VoiceTabTest, TheNeedleShowsOnlyWhileVoicedEvenWithANoteSounding)
 
 TEST_F (VoiceTabTest, AFocusedComboIsOutlinedInYellow)
 {
+    SKERROW_SKIP_WITHOUT_DISPLAY();
     test::tolerateXErrors();
     page->setVisible (true);
     page->addToDesktop (0);

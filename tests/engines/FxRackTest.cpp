@@ -50,12 +50,13 @@ juce::AudioBuffer<float> noise (int numSamples, float amplitude = 0.5f, int seed
     return b;
 }
 
-juce::AudioBuffer<float> impulse (int numSamples)
+/** A unit impulse on both channels, after `at` samples of silence. */
+juce::AudioBuffer<float> impulse (int numSamples, int at = 0)
 {
     juce::AudioBuffer<float> b (2, numSamples);
     b.clear();
-    b.setSample (0, 0, 1.0f);
-    b.setSample (1, 0, 1.0f);
+    b.setSample (0, at, 1.0f);
+    b.setSample (1, at, 1.0f);
     return b;
 }
 
@@ -312,6 +313,121 @@ TEST (FxRack, EqBandsShapeTheirFrequencies)
     }
 }
 
+TEST (FxRack, EqMidBandIsAPeakOfQ08)
+{
+    // A -12 dB peak at 1 kHz with Q 0.8 is -5.05 dB an octave below and -5.02 dB an octave above.
+    struct Case { double hz; double expectedDb; };
+
+    for (const auto& c : { Case { 1000.0, -12.0 }, Case { 500.0, -5.05 }, Case { 2000.0, -5.02 } })
+    {
+        Rig rig (256);
+        auto s = only ({ FxKind::eq });
+        s.eqMid = -12.0f;
+        auto b = sine (48000, c.hz, 0.1f);
+        rig.run (b, s);
+
+        const double db = 20.0 * std::log10 (rmsOf (b, 0, 24000, 24000) / (0.1 / std::sqrt (2.0)));
+        EXPECT_NEAR (db, c.expectedDb, 0.2) << c.hz << " Hz";
+    }
+}
+
+TEST (FxRack, ChorusCentreDelayIsSevenMilliseconds)
+{
+    // Without depth the wet path is one delay of 7 ms, fed back at 0.1.
+    Rig rig (256);
+    auto s = only ({ FxKind::chorus });
+    s.choDepth = 0.0f;
+    s.choMix = 1.0f;
+
+    auto b = impulse (24000, 12000);
+    rig.run (b, s);
+
+    const int delay = (int) (0.007 * rate);
+    int loudest = 12000;
+
+    for (int i = 12000; i < 12000 + 2 * delay - 10; ++i)
+        if (std::abs (b.getSample (0, i)) > std::abs (b.getSample (0, loudest)))
+            loudest = i;
+
+    EXPECT_NEAR (loudest, 12000 + delay, 1);
+    const float first = b.getMagnitude (0, 12000 + delay - 2, 5);
+    const float second = b.getMagnitude (0, 12000 + 2 * delay - 2, 5);
+    EXPECT_NEAR (second / first, 0.1f, 0.01f);
+}
+
+TEST (FxRack, PhaserFeedsBackAtPlusPointFour)
+{
+    // The six all-passes pass a steady level unchanged; the feedback loop subtracts
+    // 0.4 of the output, so the fully wet output settles at the input / 1.4.
+    Rig rig (256);
+    auto s = only ({ FxKind::phaser });
+    s.phDepth = 0.0f;
+    s.phMix = 1.0f;
+
+    juce::AudioBuffer<float> b (2, 48000);
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (b.getWritePointer (ch), 0.25f, b.getNumSamples());
+
+    rig.run (b, s);
+    EXPECT_NEAR (b.getSample (0, 47999), 0.25f / 1.4f, 0.002f);
+    EXPECT_NEAR (b.getSample (1, 47999), 0.25f / 1.4f, 0.002f);
+}
+
+TEST (FxRack, ReverbDirectPathIsOneMinusHalfTheMix)
+{
+    // The reverb's answer starts well after its input, so the first sample is the direct path alone.
+    for (const float mix : { 0.0f, 0.25f, 0.6f, 1.0f })
+    {
+        Rig rig (256);
+        auto s = only ({ FxKind::reverb });
+        s.rvbMix = mix;
+
+        auto b = impulse (4096, 2048);
+        rig.run (b, s);
+
+        EXPECT_NEAR (b.getSample (0, 2048), 1.0f - 0.5f * mix, 1.0e-3f) << mix;
+        EXPECT_NEAR (b.getSample (1, 2048), 1.0f - 0.5f * mix, 1.0e-3f) << mix;
+    }
+}
+
+TEST (FxRack, ReverbSizeSetsTheTailAndDampingItsBrightness)
+{
+    struct Tail { double late, bright; };
+
+    auto tailOf = [] (float size, float damping)
+    {
+        Rig rig (256);
+        auto s = only ({ FxKind::reverb });
+        s.rvbSize = size;
+        s.rvbDamp = damping;
+        s.rvbMix = 1.0f;
+
+        auto b = impulse (72000, 2048);
+        rig.run (b, s);
+
+        // Late energy, and the share of it in sample-to-sample differences (high frequencies).
+        double energy = 0.0, difference = 0.0;
+
+        for (int i = 24000; i < 48000; ++i)
+        {
+            energy += b.getSample (0, i) * b.getSample (0, i);
+            const double d = b.getSample (0, i) - b.getSample (0, i - 1);
+            difference += d * d;
+        }
+
+        return Tail { energy, difference / juce::jmax (1.0e-30, energy) };
+    };
+
+    const auto small = tailOf (0.3f, 0.5f);
+    const auto large = tailOf (0.9f, 0.5f);
+    EXPECT_GT (large.late, 10.0 * small.late);
+
+    const auto dull = tailOf (0.9f, 0.9f);
+    const auto bright = tailOf (0.9f, 0.1f);
+    EXPECT_GT (bright.bright, 1.5 * dull.bright);
+}
+
 TEST (FxRack, CompressorHoldsALoudToneDown)
 {
     Rig rig (256);
@@ -535,6 +651,60 @@ TEST (FxRack, UserImpulseResponseSurvivesPrepare)
     EXPECT_NEAR (b.getSample (1, 300) / b.getSample (1, 0), 0.5f, 1.0e-4f);
     EXPECT_LT (b.getMagnitude (0, 1, 298), 1.0e-4f);
     EXPECT_LT (b.getMagnitude (0, 302, 1700), 1.0e-4f);
+}
+
+TEST (FxRack, LongImpulseResponsesAreCutToTenSeconds)
+{
+    // At a low rate, so that a long response stays quick to build.
+    constexpr double lowRate = 8000.0;
+    struct Case { double seconds; int expectedSize; bool cut; };
+
+    for (const auto& c : { Case { 12.0, 80000, true }, Case { 9.5, 76000, false } })
+    {
+        std::vector<float> ir ((size_t) (c.seconds * lowRate), 0.05f);
+        ir[0] = 1.0f;
+        TempWav wav (ir, 2, lowRate);
+
+        Rig rig (256, lowRate);
+        ASSERT_TRUE (rig.rack.loadImpulseResponse (wav.file.getFile()));
+        EXPECT_EQ (rig.rack.isImpulseResponseCut(), c.cut) << c.seconds;
+        EXPECT_TRUE (waitForImpulseSize (rig.rack, c.expectedSize, 1000)) << c.seconds;
+
+        // A later prepare keeps the cut.
+        rig.rack.prepare (lowRate, 128);
+        EXPECT_EQ (rig.rack.getImpulseResponseSize(), c.expectedSize) << c.seconds;
+    }
+}
+
+TEST (FxRack, TheLastOfSeveralImpulseResponseLoadsPlays)
+{
+    std::vector<float> ir (600, 0.0f);
+    ir[0] = 1.0f;
+    ir[200] = 0.5f;
+    TempWav first (ir, 2);
+    ir[400] = 0.5f;
+    TempWav second (ir, 2);
+    ir[599] = 0.5f;
+    TempWav third (ir, 2);
+
+    Rig rig (256);
+    juce::AudioBuffer<float> silence (2, 256);
+    silence.clear();
+    const auto s = only ({ FxKind::convolution });
+
+    // Taken by a block, then two more before the next block: only the newest counts.
+    ASSERT_TRUE (rig.rack.loadImpulseResponse (first.file.getFile()));
+    rig.rack.process (silence, 256, s);
+    ASSERT_TRUE (rig.rack.loadImpulseResponse (second.file.getFile()));
+    ASSERT_TRUE (rig.rack.loadImpulseResponse (third.file.getFile()));
+    EXPECT_TRUE (waitForImpulseSize (rig.rack, 600));
+    EXPECT_EQ (rig.rack.getImpulseResponseFile(), third.file.getFile());
+
+    // And again after it, with blocks between the loads.
+    ASSERT_TRUE (rig.rack.loadImpulseResponse (first.file.getFile()));
+    EXPECT_TRUE (waitForImpulseSize (rig.rack, 201));
+    ASSERT_TRUE (rig.rack.loadImpulseResponse (second.file.getFile()));
+    EXPECT_TRUE (waitForImpulseSize (rig.rack, 401));
 }
 
 TEST (FxRack, RefusesWhatItCannotLoad)

@@ -111,6 +111,8 @@ TEST_F (SampleMapTest, LimitsPositionsToTheFile)
         { 500, 0, 0, 100, 0,        500, 1000, 500, 1000, 0 },      // loop end before start: never inverted
         { 0, 0, 990, 995, 0,        0, 1000, 990, 995, 0 },
         { 0, 0, 999, 0, 10,         0, 1000, 999, 1000, 0 },
+        { 0, 0, 0, 0, 400,          0, 1000, 0, 1000, 0 },          // loop from the start: nothing before it to blend
+        { 200, 0, 250, 0, 400,      200, 1000, 250, 1000, 50 },     // crossfade: the audio before the loop start
     };
 
     for (const auto& c : cases)
@@ -219,6 +221,12 @@ TEST_F (SampleMapTest, AChunkClaimingMoreThanTheFileHoldsIsUnreadable)
 
     EXPECT_EQ (withChunk ("cue-lies.wav", "cue ", 0x0b8bcf34u, 28), nullptr);
     EXPECT_EQ (withChunk ("list-lies.wav", "LIST", 100000u, 10), nullptr);
+
+    // A tag block appended after the last chunk is no chunk: its first bytes read as
+    // a length far beyond the file, and the audio stays readable.
+    const auto tagged = withChunk ("tagged.wav", "TAGS", juce::ByteOrder::littleEndianInt ("ong "), 120);
+    ASSERT_NE (tagged, nullptr);
+    EXPECT_EQ (tagged->getNumSamples(), 1000);
 
     // The same chunks at their true lengths leave the audio readable.
     const auto honest = withChunk ("cue-honest.wav", "cue ", 28u, 28);

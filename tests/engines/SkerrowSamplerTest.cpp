@@ -66,9 +66,9 @@ juce::MidiMessage off (int note, float velocity = 0.0f)  { return juce::MidiMess
 /** A prepared sampler with a flat envelope and the filter wide open. */
 struct SamplerRig
 {
-    SamplerRig()
+    explicit SamplerRig (double sampleRate = rate)
     {
-        sampler.prepare (rate, blockSize);
+        sampler.prepare (sampleRate, blockSize);
         auto& s = sampler.settings;
         s.envelope = { 0.0f, 0.0f, 1.0f, 0.01f };
         s.cutoff = 24000.0f;
@@ -394,6 +394,66 @@ TEST (SamplerVoice, CrossfadeLoopBlendsTheAudioBeforeTheLoopStart)
     EXPECT_LT (fadedJump, 0.06f);   // one sample's step of the sine
 }
 
+TEST (SamplerVoice, CrossfadeLoopFromTheZoneStartStaysAtItsLevel)
+{
+    // A 1 s sine looped whole: there is no audio before the loop start to blend in,
+    // so the map leaves no crossfade and every cycle keeps the tone's level.
+    SamplerRig rig;
+    auto e = entry (sine (440.3 / rate), zoneCrossfadeLoop);
+    e.zone.crossfade = 9600;
+    limitZoneToFile (e.zone, e.buffer->getNumSamples());
+    rig.install ({ e });
+
+    const auto out = rig.render (120000, { { 0, on (60) } });
+    const float steady = centre / std::sqrt (2.0f);
+    float quietest = 1.0f;
+
+    for (int start = 480; start + 480 <= out.getNumSamples(); start += 240)
+        quietest = juce::jmin (quietest, rms (out, 0, start, 480));
+
+    EXPECT_GT (quietest, 0.7f * steady);
+}
+
+TEST (SamplerVoice, StereoSamplesKeepTheirSides)
+{
+    // A louder left than right: each side reaches its own output channel, whatever the filter does.
+    for (const float cutoff : { 24000.0f, 200.0f })
+    {
+        SamplerRig rig;
+        rig.sampler.settings.cutoff = cutoff;
+        rig.install ({ entry (makeBuffer (2, 48000, [] (int c, int) { return c == 0 ? 0.5f : 0.1f; })) });
+
+        const auto out = rig.render (8192, { { 0, on (60) } });
+        EXPECT_NEAR (out.getSample (0, 8000), 0.5f * centre, 0.01f) << cutoff;
+        EXPECT_NEAR (out.getSample (1, 8000), 0.1f * centre, 0.01f) << cutoff;
+    }
+}
+
+TEST (SamplerVoice, CutoffIsHeldBelowTheOutputsLimit)
+{
+    // At a 32 kHz device the default 18 kHz cutoff lies above half the rate.
+    for (const double deviceRate : { 32000.0, 22050.0, 8000.0 })
+    {
+        SamplerRig rig (deviceRate);
+        rig.sampler.settings.cutoff = 18000.0f;
+        rig.sampler.settings.resonance = 10.0f;
+        juce::Random random (5);
+        rig.install ({ entry (makeBuffer (1, 48000, [&random] (int, int) { return random.nextFloat() - 0.5f; })) });
+
+        const auto out = rig.render (16384, { { 0, on (60) } });
+        float peak = 0.0f;
+
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (out.getSample (0, i))) << deviceRate << " at " << i;
+            peak = juce::jmax (peak, std::abs (out.getSample (0, i)));
+        }
+
+        EXPECT_LT (peak, 4.0f) << deviceRate;
+        EXPECT_GT (peak, 0.05f) << deviceRate;
+    }
+}
+
 TEST (SamplerVoice, FilterActsOnTheMidSignalOnly)
 {
     auto render = [] (Buffer b)
@@ -547,6 +607,30 @@ TEST (SamplerZones, VelocityLayersAndFirstMatchWins)
 
     const auto top = rig.render (2048, { { 0, off (62) }, { 1000, on (72, 1.0f) } });
     EXPECT_NEAR (top.getSample (0, 1800), 0.25f * centre, 1e-3);
+}
+
+TEST (SamplerZones, VelocityIsRoundedToTheNearestStepAtLayerEdges)
+{
+    auto soft = entry (constant (0.5f));
+    soft.zone.highVel = 63;
+    auto loud = entry (constant (-0.5f));
+    loud.zone.lowVel = 64;
+
+    // Velocity as a host sends it, 0..1 between the MIDI steps.
+    struct Case { float steps; bool loudLayer; };
+
+    for (const auto& c : { Case { 63.6f, true }, Case { 63.4f, false }, Case { 63.5f, true },
+                           Case { 126.6f, true }, Case { 0.2f, false } })
+    {
+        SamplerRig rig;
+        rig.install ({ soft, loud });
+        rig.render (blockSize);     // adopts the map
+        rig.sampler.noteOn (1, 60, c.steps / 127.0f);
+
+        const float level = rig.render (1024).getSample (0, 500);
+        EXPECT_EQ (level < 0.0f, c.loudLayer) << c.steps;
+        EXPECT_NE (level, 0.0f) << c.steps;
+    }
 }
 
 TEST (SamplerZones, NotesWithoutAZoneLeaveTheVoiceFree)

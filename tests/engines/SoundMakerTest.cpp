@@ -110,6 +110,38 @@ TEST (SoundMaker, KickSweepsDownFrom155HzAndIgnoresThePitch)
                             makeSound (params (soundKick, 5000.0, 0.4, 0.7f), sr)));
 }
 
+TEST (SoundMaker, SnareBodyRingsAt185Hz)
+{
+    // The body is the one tone under the high-passed noise: the frequency whose
+    // decaying sine matches the sound best, whatever the noise's seed.
+    for (const uint32_t seed : { 1u, 2u, 77u })
+    {
+        const auto snare = makeSound (params (soundSnare, 440.0, 0.4, 0.0f, seed), sr);
+        double bestHz = 0.0, best = 0.0;
+
+        for (double hz = 120.0; hz <= 260.0; hz += 0.5)
+        {
+            double re = 0.0, im = 0.0;
+
+            for (int i = 0; i < (int) (0.3 * sr); ++i)
+            {
+                const double t = i / sr;
+                const double envelope = std::exp (-22.0 * t);
+                re += snare.getSample (0, i) * envelope * std::cos (twoPi * hz * t);
+                im += snare.getSample (0, i) * envelope * std::sin (twoPi * hz * t);
+            }
+
+            if (re * re + im * im > best)
+            {
+                best = re * re + im * im;
+                bestHz = hz;
+            }
+        }
+
+        EXPECT_NEAR (bestHz, 185.0, 2.0) << seed;
+    }
+}
+
 TEST (SoundMaker, PadIsFourDetunedSawsThroughOnePoles)
 {
     const double f = 220.0, b = 0.4;

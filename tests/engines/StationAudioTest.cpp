@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -326,6 +327,19 @@ TEST (TouchPlate, EchoesHalfAPulsePeriodLater)
     EXPECT_NEAR ((double) peakIndex (y, 1000, 30000), 100.0 + 8000.0, 2.0);
 }
 
+TEST (TouchPlate, TheGateDipsToOneFifthWhenFadedIn)
+{
+    PlateRig rig;
+    rig.params.active = 1.0f;
+    rig.run (std::vector<float> (2000, 0.0f));
+
+    // A steady 1 with its echo makes 1.4, which the tremolo gate scales by 0.2 .. 1.
+    const auto y = rig.run (std::vector<float> (48000, 1.0f));
+    const auto [low, high] = std::minmax_element (y.begin() + 16000, y.end());
+    EXPECT_NEAR (*high, 1.4f, 0.01f);
+    EXPECT_NEAR (*low / *high, 0.2f, 0.005f);
+}
+
 TEST (TouchPlate, FeedbackIsHeldTo084WhateverIsStored)
 {
     for (float stored : { 0.84f, 5.0f, 1.0e9f, std::numeric_limits<float>::infinity() })
@@ -429,6 +443,38 @@ TEST (PreviewPlayer, AStopRequestSilencesTheNextChunk)
     EXPECT_EQ (b.getMagnitude (0, 256), 0.0f);
     EXPECT_EQ (preview.state.load(), PreviewPlayer::idle);
     EXPECT_TRUE (preview.load (sound));
+}
+
+TEST (PreviewPlayer, HoldsTenSecondsAtEveryRate)
+{
+    StationAudio station;
+    auto& preview = station.preview;
+
+    for (const double deviceRate : { 44100.0, 192000.0, 48000.0, 384000.0 })
+    {
+        station.prepare (deviceRate);
+        const int tenSeconds = (int) (10.0 * deviceRate);
+        ASSERT_EQ (preview.getCapacity(), tenSeconds) << deviceRate;
+
+        // A 12 s sound plays its first 10 s, to the last sample.
+        juce::AudioBuffer<float> sound (2, tenSeconds + tenSeconds / 5);
+        juce::FloatVectorOperations::fill (sound.getWritePointer (0), 0.25f, sound.getNumSamples());
+        juce::FloatVectorOperations::fill (sound.getWritePointer (1), -0.25f, sound.getNumSamples());
+        ASSERT_TRUE (preview.load (sound));
+        EXPECT_EQ (preview.length, tenSeconds);
+
+        preview.state = PreviewPlayer::idle;
+        preview.position = tenSeconds - 100;
+        preview.state = PreviewPlayer::playing;
+
+        juce::AudioBuffer<float> b (2, 256);
+        b.clear();
+        station.process (b, 256);
+        EXPECT_EQ (b.getSample (0, 99), 0.25f) << deviceRate;
+        EXPECT_EQ (b.getSample (1, 99), -0.25f) << deviceRate;
+        EXPECT_EQ (b.getSample (0, 100), 0.0f) << deviceRate;
+        EXPECT_EQ (preview.state.load(), PreviewPlayer::idle);
+    }
 }
 
 TEST (PreviewPlayer, LengthIsHeldToTheBuffer)

@@ -108,6 +108,15 @@ TEST (TapeBounce, ADeckThatIsNotIdleOrEmptyGivesNoSamples)
     ASSERT_EQ (recording.deck().state.load(), TapeDeck::stateRecording);
     EXPECT_EQ (recording.deck().bounceRecording().getNumSamples(), 0);
 
+    // A command the audio thread has not taken yet: its next block may start writing.
+    for (const auto waiting : { TapeDeck::rec, TapeDeck::play, TapeDeck::stop })
+    {
+        RecordedStation pending (0);
+        ASSERT_EQ (pending.deck().bounceRecording().getNumSamples(), recorded);
+        pending.deck().command = waiting;
+        EXPECT_EQ (pending.deck().bounceRecording().getNumSamples(), 0) << (int) waiting;
+    }
+
     RecordedStation playing (2);
     playing.deck().command = TapeDeck::play;
     playing.run (RecordedStation::silence (256));

@@ -103,5 +103,62 @@ TEST (FxRackHandOver, ReordersAndImpulseLoadsWhileAudioRuns)
     EXPECT_EQ (rack.getImpulseResponseFile(), files[1]);
 }
 
+// Loads back to back while the audio thread takes requests as fast as it can: each
+// round ends on the response loaded last, and no request slot is written while the
+// audio thread reads it.
+TEST (FxRackHandOver, BackToBackLoadsEndOnTheLastOne)
+{
+    juce::TemporaryFile files[3] { juce::TemporaryFile (".wav"), juce::TemporaryFile (".wav"), juce::TemporaryFile (".wav") };
+    const int lengths[3] { 300, 700, 1100 };
+
+    for (int i = 0; i < 3; ++i)
+        writeImpulse (files[i].getFile(), lengths[i]);
+
+    FxRack rack;
+    rack.prepare (48000.0, 64);
+
+    FxSettings settings;
+    settings.fxOn[(int) FxKind::convolution] = true;
+    juce::AudioBuffer<float> buffer (2, 64);
+    int settled = 0;
+
+    for (int round = 0; round < 30; ++round)
+    {
+        const int last = round % 3;
+        std::atomic<bool> running { true };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> block (2, 64);
+
+            while (running.load())
+            {
+                block.clear();
+                rack.process (block, 64, settings);
+            }
+        });
+
+        // The sixth load names the round's file.
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE (rack.loadImpulseResponse (files[(last + 1 + i) % 3].getFile()));
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        running = false;
+        audio.join();
+
+        // With the audio thread gone, blocks here install what the loader has built.
+        for (int i = 0; i < 500 && rack.getImpulseResponseSize() != lengths[last]; ++i)
+        {
+            buffer.clear();
+            rack.process (buffer, 64, settings);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+
+        settled += rack.getImpulseResponseSize() == lengths[last] ? 1 : 0;
+    }
+
+    EXPECT_EQ (settled, 30);
+}
+
 } // namespace
 } // namespace skerrow

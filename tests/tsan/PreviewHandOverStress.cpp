@@ -41,7 +41,7 @@ TEST (PreviewHandOver, PreparesWhileThePageLoadsSounds)
     host.join();
 
     EXPECT_GT (loads, 0);
-    EXPECT_LE (player.length, PreviewPlayer::maxSamples);
+    EXPECT_LE (player.length, sound.getNumSamples());
 }
 
 } // namespace
