@@ -273,30 +273,12 @@ juce::RectangleList<int> Editor::opaqueCoverOfPages() const
 {
     juce::RectangleList<int> cover;
 
-    auto addCoverOf = [&cover] (const juce::Component& c)
-    {
-        if (! c.isVisible())
-            return;
-
-        if (c.isOpaque())
-        {
-            cover.add (c.getBounds());
-        }
-        else if (auto* covered = dynamic_cast<const OpaqueCover*> (&c))
-        {
-            auto area = covered->getOpaqueCover();
-            area.clipTo (c.getLocalBounds());
-            area.offsetAll (c.getPosition());
-            cover.add (area);
-        }
-    };
-
     for (const juce::Component* page : std::initializer_list<const juce::Component*> { &voiceTab, &samplerTab, &fxTab,
                                                                                       &boardTab, &stationTab })
-        addCoverOf (*page);
+        cover.add (findOpaqueCover (*page));
 
     if (overlay != nullptr)
-        addCoverOf (*overlay);
+        cover.add (findOpaqueCover (*overlay));
 
     return cover;
 }

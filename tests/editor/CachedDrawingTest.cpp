@@ -10,6 +10,7 @@
 #include "editor/LayerCache.h"
 #include "editor/VoiceTab.h"
 #include "platform/PlatformFolders.h"
+#include "support/FrameRecorder.h"
 #include "support/Rendering.h"
 
 #include <cmath>
@@ -19,81 +20,7 @@ namespace skerrow::ui
 namespace
 {
 
-//==============================================================================
-/** Stands in for the window: collects the repaints that reach the editor and paints
-    them, clipped to what was asked for, into one picture that lives on between frames.
-*/
-class FrameRecorder  : public juce::CachedComponentImage
-{
-public:
-    explicit FrameRecorder (juce::Component& c) : owner (c) {}
-
-    void paint (juce::Graphics&) override {}
-    void releaseResources() override {}
-    bool invalidateAll() override                            { return invalidate (owner.getLocalBounds()); }
-
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        dirty.add (area.getIntersection (owner.getLocalBounds()));
-        return true;
-    }
-
-    /** Paints what was asked for since the last call; the whole picture after a resize. */
-    void paintPending()
-    {
-        if (frame.getBounds() != owner.getLocalBounds())
-        {
-            frame = juce::Image (juce::Image::ARGB, owner.getWidth(), owner.getHeight(), true, juce::SoftwareImageType());
-            dirty = juce::RectangleList<int> (owner.getLocalBounds());
-        }
-
-        if (dirty.isEmpty())
-            return;
-
-        for (const auto& r : dirty)
-            frame.clear (r);
-
-        auto context = owner.getLookAndFeel().createGraphicsContext (frame, {}, dirty);
-        juce::Graphics g (*context);
-        owner.paintEntireComponent (g, true);
-        dirty.clear();
-    }
-
-    juce::RectangleList<int> dirty;
-    juce::Image frame;
-
-private:
-    juce::Component& owner;
-};
-
-struct Difference
-{
-    int largest = 0;        // the largest difference of one channel of one pixel, 0..255
-    int pixelsOverOne = 0;  // pixels with a channel more than 1 apart
-};
-
-Difference compare (const juce::Image& a, const juce::Image& b)
-{
-    Difference d;
-
-    if (a.getBounds() != b.getBounds())
-        return { 255, a.getWidth() * a.getHeight() };
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
-            const int worst = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
-                                          std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
-            d.largest = std::max (d.largest, worst);
-            d.pixelsOverOne += worst > 1 ? 1 : 0;
-        }
-
-    return d;
-}
+using test::FrameRecorder;
 
 // Compositing a cached layer rounds differently from drawing straight onto the
 // picture: at most 5 steps of 255 (a translucent dot over a transparent layer, or the
@@ -108,7 +35,7 @@ constexpr int glyphRoundingSteps = 3;
 void expectLooksTheSame (const juce::Image& cached, const juce::Image& full, const juce::String& what,
                          int largestStep = 5, int pixelsPerDifference = 1000)
 {
-    const auto d = compare (cached, full);
+    const auto d = test::compareImages (cached, full);
     EXPECT_LE (d.largest, largestStep) << what;
     EXPECT_LE (d.pixelsOverOne, cached.getWidth() * cached.getHeight() / pixelsPerDifference) << what;
 }
@@ -205,7 +132,7 @@ TEST_F (CachedDrawingTest, FramesPaintedWhereAskedMatchAFullPaint)
     // Frame after frame, only the asked-for areas are painted over the last picture:
     // a dot that moved and left a stale copy, or a change that asked for no repaint,
     // would show as a difference from the picture drawn in full.
-    for (int page : { 0, 1 })
+    for (int page = 0; page < Editor::numPages; ++page)
     {
         editor->setTab (page);
         recorder->paintPending();
@@ -224,25 +151,33 @@ TEST_F (CachedDrawingTest, FramesPaintedWhereAskedMatchAFullPaint)
 
 TEST_F (CachedDrawingTest, AnimationRepaintsOnlyTheDotsWhereTheBackgroundShows)
 {
-    editor->setTab (0);
-    recorder->paintPending();
-
-    for (int i = 0; i < 12; ++i)
+    for (int page = 0; page < Editor::numPages; ++page)
     {
-        editor->timerCallback();
-
-        int area = 0;
-
-        for (const auto& r : recorder->dirty)
-            area += r.getWidth() * r.getHeight();
-
-        // 16 dots of 30 x 30 px at most, old and new places; behind the cards none at all.
-        EXPECT_LE (area, 16 * 2 * 30 * 30) << i;
-
-        for (const auto& r : recorder->dirty)
-            EXPECT_FALSE (voicePage().getOpaqueCover().intersects (r - voicePage().getPosition())) << i;
-
+        editor->setTab (page);
         recorder->paintPending();
+
+        // The cards of every page, its own and its children's, hide the board behind them.
+        const auto cover = findOpaqueCover (editor->getPage (page));
+        const auto pageArea = editor->getPage (page).getBounds();
+        int covered = 0;
+
+        for (const auto& r : cover)
+            covered += r.getIntersection (pageArea).getWidth() * r.getIntersection (pageArea).getHeight();
+
+        EXPECT_GT (covered, pageArea.getWidth() * pageArea.getHeight() / 2) << page;
+
+        for (int i = 0; i < 12; ++i)
+        {
+            editor->timerCallback();
+
+            // 16 dots of 30 x 30 px at most, old and new places; behind the cards none at all.
+            EXPECT_LE (recorder->dirtyPixels(), 16 * 2 * 30 * 30) << page << " " << i;
+
+            for (const auto& r : recorder->dirty)
+                EXPECT_FALSE (cover.intersects (r)) << page << " " << i;
+
+            recorder->paintPending();
+        }
     }
 }
 

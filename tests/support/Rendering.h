@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace skerrow::test
@@ -49,6 +51,37 @@ inline int countDifferentPixels (const juce::Image& a, const juce::Image& b,
                 ++count;
 
     return count;
+}
+
+/** How far apart two pictures are. */
+struct ImageDifference
+{
+    int largest = 0;        // the largest difference of one channel of one pixel, 0..255
+    int pixelsOverOne = 0;  // pixels with a channel more than 1 apart
+};
+
+/** The difference of two images of equal size (all pixels 255 apart when the sizes differ). */
+inline ImageDifference compareImages (const juce::Image& a, const juce::Image& b)
+{
+    ImageDifference d;
+
+    if (a.getBounds() != b.getBounds())
+        return { 255, a.getWidth() * a.getHeight() };
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            const int worst = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                          std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            d.largest = std::max (d.largest, worst);
+            d.pixelsOverOne += worst > 1 ? 1 : 0;
+        }
+
+    return d;
 }
 
 /** True when two images have the same size and identical pixels. */
