@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace skerrow::ui
 {
@@ -459,9 +460,58 @@ void BounceScope::pushSamples (const float* samples, int count)
         repaint();
 }
 
-void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
-                                const juce::Range<float>* levels, int numLevels, int nextSample)
+namespace
 {
+    /** Device pixel columns across a width. */
+    int pixelColumns (float width, float pixelsPerUnit) noexcept
+    {
+        return juce::jmax (1, (int) std::ceil (width * pixelsPerUnit - 0.001f));
+    }
+
+    /** How far a round pen of radius r moved along the polyline (xs, ys) of n points
+        (xs rising) reaches at x: the lowest y it covers there for side -1, the highest
+        for side +1. The polyline must span x. first is the first point worth looking
+        at; it only moves on, so calls for rising x cost a few points each.
+    */
+    float penReach (const float* xs, const float* ys, int n, int& first, float x, float r, float side) noexcept
+    {
+        while (first + 1 < n && xs[first + 1] < x - r)
+            ++first;
+
+        float best = side < 0.0f ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+        auto consider = [&] (float y) { best = side < 0.0f ? juce::jmin (best, y) : juce::jmax (best, y); };
+
+        for (int k = first; k < n && xs[k] <= x + r; ++k)
+        {
+            const float x0 = xs[k], y0 = ys[k];
+
+            if (std::abs (x0 - x) <= r)
+                consider (y0 + side * std::sqrt (juce::jmax (0.0f, r * r - (x0 - x) * (x0 - x))));
+
+            if (k + 1 >= n || xs[k + 1] <= x0)
+                continue;
+
+            // Inside a segment the reach is furthest where the pen's edge runs parallel to
+            // it (always within r of x); otherwise at one of its ends.
+            const float x1 = xs[k + 1];
+            const float m = (ys[k + 1] - y0) / (x1 - x0);
+            const float norm = std::sqrt (1.0f + m * m);
+            const float touch = x + side * r * m / norm;
+
+            if (touch > x0 && touch < x1)
+                consider (y0 + m * (touch - x0) + side * r / norm);
+        }
+
+        return best;
+    }
+}
+
+void BounceScope::makeBand (Band& b, juce::Rectangle<float> area,
+                            const juce::Range<float>* levels, int numLevels, int nextSample) noexcept
+{
+    b.size = 0;
+    numLevels = juce::jmin (numLevels, levelsShown);
+
     if (numLevels <= 0)
         return;
 
@@ -472,27 +522,80 @@ void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
     // A non-finite input sample draws as silence: NaN would pass the limit and bend the whole band.
     auto yOf = [&] (float v) { return std::isfinite (v) ? yc - juce::jlimit (-1.0f, 1.0f, 2.5f * v) * hh : yc; };
 
-    juce::Path band;
-
     for (int i = 0; i < numLevels; ++i)
     {
         const auto& level = levels[(nextSample + i) % numLevels];
-
-        if (i == 0)
-            band.startNewSubPath (xAt (i), yOf (level.getEnd()));
-        else
-            band.lineTo (xAt (i), yOf (level.getEnd()));
+        b.x[(size_t) i] = xAt (i);
+        b.top[(size_t) i] = yOf (level.getEnd());
+        b.bottom[(size_t) i] = yOf (level.getStart());
     }
 
-    for (int i = numLevels - 1; i >= 0; --i)
-        band.lineTo (xAt (i), yOf (levels[(nextSample + i) % numLevels].getStart()));
+    b.size = numLevels;
+}
 
-    band.closeSubPath();
+void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
+                                const juce::Range<float>* levels, int numLevels, int nextSample)
+{
+    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
+    makeBand (band, area, levels, numLevels, nextSample);
+
+    if (band.size <= 0)
+        return;
+
+    const int n = band.size;
+    const float hh = area.getHeight() / 2.0f;
+    const float yc = area.getY() + hh;
+
+    // The glow is what a 6 px round pen along the band's outline covers outside the band:
+    // the band widened by the pen's radius, one point per pixel column, filled under the
+    // band, which hides the rest of the pen's stroke. Stroking the outline itself, with
+    // a joint at each of its thousand corners, cost five times as much as both fills.
+    // The band keeps a point per level: fewer would fill the gaps its spikes show.
+    const int columns = pixelColumns (area.getWidth(), pixelsPerUnit);
+    const auto samples = (size_t) columns + 2;
+    glowX.resize (samples);
+    glowTop.resize (samples);
+    glowBottom.resize (samples);
+
+    for (size_t j = 0; j < samples; ++j)
+        glowX[j] = j == 0                 ? area.getX()
+                 : j == samples - 1       ? area.getRight()
+                                          : area.getX() + ((float) j - 0.5f) / pixelsPerUnit;
+
+    int firstTop = 0, firstBottom = 0;
+
+    for (size_t j = 0; j < samples; ++j)
+    {
+        glowTop[j] = penReach (band.x.data(), band.top.data(), n, firstTop, glowX[j], glowRadius, -1.0f);
+        glowBottom[j] = penReach (band.x.data(), band.bottom.data(), n, firstBottom, glowX[j], glowRadius, 1.0f);
+    }
+
+    glowPath.clear();
+    glowPath.startNewSubPath (glowX[0], glowTop[0]);
+
+    for (size_t j = 1; j < samples; ++j)
+        glowPath.lineTo (glowX[j], glowTop[j]);
+
+    for (size_t j = samples; j-- > 0;)
+        glowPath.lineTo (glowX[j], glowBottom[j]);
+
+    glowPath.closeSubPath();
+
+    bandPath.clear();
+    bandPath.startNewSubPath (band.x[0], band.top[0]);
+
+    for (int k = 1; k < n; ++k)
+        bandPath.lineTo (band.x[(size_t) k], band.top[(size_t) k]);
+
+    for (int k = n; k-- > 0;)
+        bandPath.lineTo (band.x[(size_t) k], band.bottom[(size_t) k]);
+
+    bandPath.closeSubPath();
 
     g.setColour (Palette::pink.withAlpha ((juce::uint8) 0x40));
-    g.strokePath (band, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillPath (glowPath);
     g.setGradientFill (juce::ColourGradient (Palette::pink, area.getX(), yc, Palette::yellow, area.getRight(), yc, false));
-    g.fillPath (band);
+    g.fillPath (bandPath);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace skerrow
 {
@@ -157,10 +158,27 @@ public:
                        const juce::Range<float>* levels, int numLevels, int nextSample) override;
 
     /** Samples the picture spans: 512 levels of 64 samples. */
-    static constexpr int samplesShown = 512 * 64;
+    static constexpr int levelsShown = 512;
+    static constexpr int samplesShown = levelsShown * 64;
+
+    /** The half width of the pink glow round the band, in pixels. */
+    static constexpr float glowRadius = 3.0f;
+
+    /** The band's outline: a point for each level, in ring order, across the area. */
+    struct Band
+    {
+        int size = 0;
+        std::array<float, levelsShown> x {}, top {}, bottom {};
+    };
+
+    static void makeBand (Band& band, juce::Rectangle<float> area,
+                          const juce::Range<float>* levels, int numLevels, int nextSample) noexcept;
 
 private:
     juce::int64 silentRun = samplesShown + 64;   // exact zeros at the end of what was pushed; none pushed is silence
+    Band band;
+    std::vector<float> glowX, glowTop, glowBottom;
+    juce::Path bandPath, glowPath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BounceScope)
 };

@@ -6,9 +6,14 @@
 
 #include "core/Processor.h"
 #include "editor/LayerCache.h"
+#include "editor/Palette.h"
 #include "editor/TouchPlate.h"
+#include "editor/VoiceDisplays.h"
 #include "support/FrameRecorder.h"
 #include "support/Rendering.h"
+#include "support/SungPhrase.h"
+
+#include <cmath>
 
 namespace skerrow::ui
 {
@@ -116,6 +121,121 @@ TEST (TouchPlateDrawing, AHeldPlateRepaintsWhenTheTouchMovesNotOnEveryTick)
 
     for (const auto& r : dirty)
         EXPECT_TRUE (plate->getBounds().contains (r)) << r.toString();
+}
+
+//==============================================================================
+/** The scope's band as it used to be drawn: every level a point, the outline stroked
+    with a 6 px round pen, then filled. The picture the cheaper band must match.
+*/
+void paintBandFromEveryLevel (juce::Graphics& g, juce::Rectangle<float> area,
+                              const std::vector<juce::Range<float>>& levels, int nextSample)
+{
+    const int numLevels = (int) levels.size();
+    const int q = numLevels - 1 >= 2 ? numLevels - 1 : 1;
+    const float hh = area.getHeight() / 2.0f;
+    const float yc = area.getY() + hh;
+    auto xAt = [&] (int i) { return area.getX() + (float) i * area.getWidth() / (float) q; };
+    auto yOf = [&] (float v) { return yc - juce::jlimit (-1.0f, 1.0f, 2.5f * v) * hh; };
+    auto level = [&] (int i) { return levels[(size_t) ((nextSample + i) % numLevels)]; };
+
+    juce::Path band;
+    band.startNewSubPath (xAt (0), yOf (level (0).getEnd()));
+
+    for (int i = 1; i < numLevels; ++i)
+        band.lineTo (xAt (i), yOf (level (i).getEnd()));
+
+    for (int i = numLevels - 1; i >= 0; --i)
+        band.lineTo (xAt (i), yOf (level (i).getStart()));
+
+    band.closeSubPath();
+
+    g.setColour (Palette::pink.withAlpha ((juce::uint8) 0x40));
+    g.strokePath (band, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setGradientFill (juce::ColourGradient (Palette::pink, area.getX(), yc, Palette::yellow, area.getRight(), yc, false));
+    g.fillPath (band);
+}
+
+/** How much brighter than a background colour the red of a picture is, summed: the
+    glow and the band over the well.
+*/
+double redAbove (const juce::Image& image, juce::Colour background, juce::Rectangle<int> region)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            sum += juce::jmax (0, data.getPixelColour (x, y).getRed() - background.getRed());
+
+    return sum;
+}
+
+/** A scope that keeps the levels of its last paint, to draw them the former way. */
+struct RecordingScope  : public BounceScope
+{
+    void paintChannel (juce::Graphics& g, juce::Rectangle<float> area, const juce::Range<float>* levels,
+                       int numLevels, int next) override
+    {
+        shownLevels.assign (levels, levels + numLevels);
+        shownNext = next;
+        BounceScope::paintChannel (g, area, levels, numLevels, next);
+    }
+
+    juce::Image drawnTheFormerWay (float scale)
+    {
+        auto image = test::render (juce::roundToInt ((float) getWidth() * scale), juce::roundToInt ((float) getHeight() * scale),
+                                   [&] (juce::Graphics& g)
+        {
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.fillAll (Palette::well);
+            paintBandFromEveryLevel (g, getLocalBounds().toFloat(), shownLevels, shownNext);
+        });
+
+        return image;
+    }
+
+    std::vector<juce::Range<float>> shownLevels;
+    int shownNext = 0;
+};
+
+TEST (BounceScopeDrawing, LooksAsTheBandDrawnFromEveryLevel)
+{
+    RecordingScope scope;
+    scope.setBounds (0, 0, 292, 88);
+
+    const struct { const char* what; std::vector<float> signal; } signals[] {
+        { "sung",    test::renderSungPhrase (48000.0, 440.0, 57, false, 0.3) },
+        { "loud",    test::renderSungPhrase (48000.0, 440.0, 64, true, 0.9) },
+        { "sine",    test::renderSine (48000.0, 220.0, 40000, 0.2) },
+        { "silence", std::vector<float> (40000, 0.0f) },
+    };
+
+    for (const auto& s : signals)
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            const auto what = juce::String (s.what) + " at scale " + juce::String (scale);
+            const int offset = 9000;   // into the phrase, where a note sounds
+            scope.pushSamples (s.signal.data() + offset, juce::jmin (BounceScope::samplesShown + 100,
+                                                                     (int) s.signal.size() - offset));
+
+            const auto shown = scope.createComponentSnapshot (scope.getLocalBounds(), true, scale);
+            const auto former = scope.drawnTheFormerWay (scale);
+
+            // The old stroke's joints left the odd notch or fleck where the band turns
+            // sharply: a few pixels in a thousand, on the glow's edge.
+            const int allowed = shown.getWidth() * shown.getHeight() / 1000;
+            EXPECT_LE (test::pixelsBeyondAntiAliasing (shown, former), allowed) << what;
+            EXPECT_LE (test::pixelsBeyondAntiAliasing (former, shown), allowed) << what;
+
+            // As much glow and band as before: a pen of another width would show here. The
+            // old stroke left a hole where its outline starts and closes, at the left edge.
+            const auto past = shown.getBounds().withTrimmedLeft (juce::roundToInt (4.0f * scale));
+            const double ink = redAbove (former, Palette::well, past), drawn = redAbove (shown, Palette::well, past);
+            EXPECT_NEAR (drawn / ink, 1.0, 0.004) << what;
+
+            test::writeArtefact (shown, "scope_band_" + what.replace (" ", "_") + ".png");
+            test::writeArtefact (former, "scope_band_former_" + what.replace (" ", "_") + ".png");
+        }
 }
 
 } // namespace
