@@ -140,28 +140,64 @@ void PitchCompass::refresh()
     if (now == shown)
         return;
 
+    const bool sameDial = now.note == shown.note && sameBits (now.root, shown.root) && sameBits (now.scale, shown.scale)
+                       && sameBits (now.octave, shown.octave) && sameBits (now.bendMode, shown.bendMode)
+                       && sameBits (now.snap, shown.snap);
+    auto area = movingArea (shown);
+    area.add (movingArea (now));
     shown = now;
-    repaint();
+
+    if (! sameDial)
+    {
+        repaint();
+        return;
+    }
+
+    for (const auto& r : area)
+        repaint (r);
 }
 
-void PitchCompass::paint (juce::Graphics& g)
+juce::RectangleList<int> PitchCompass::movingArea (const Shown& s) const
 {
-    const auto& engine = processor->engine;
-    const int note = engine.currentNote.load();
-    const bool voiced = engine.voiced.load();
-    const float noteFloat = engine.noteFloat.load();
-    const float hz = engine.pitchHz.load();
-    const float bend = engine.bendSemitones.load();
-    const int rootIndex = (int) RawParameterValues::get (root, 0.0f);
-    const int scaleIndex = (int) RawParameterValues::get (scale, 0.0f);
-    const int octaveShift = (int) RawParameterValues::get (octave, 0.0f);
+    const auto [r, cx, cy] = geometry();
+    const float d = 0.82f * r;
+    juce::RectangleList<int> area;
 
+    // The hub with its shadow; its texts are cut to its width.
+    area.add (juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d + 4.0f).expanded (2.0f).getSmallestIntegerContainer());
+
+    if (s.voiced && std::isfinite (s.noteFloat))
+    {
+        const float angle = std::fmod ((float) (int) s.octave * 12.0f + s.noteFloat, 12.0f) / 12.0f * twoPi;
+        const auto tip = onCircle (cx, cy, 0.62f * r, angle);
+        area.add (juce::Rectangle<float> ({ cx, cy }, tip).expanded (8.0f).getSmallestIntegerContainer());
+
+        if (std::abs (s.bend) > 0.02f && s.note >= 0)
+        {
+            const float noteAngle = (float) positiveModulo (s.note, 12) / 12.0f * twoPi;
+            juce::Path arc;
+            arc.addCentredArc (cx, cy, 0.52f * r, 0.52f * r, 0.0f, noteAngle, noteAngle + s.bend / 12.0f * twoPi, true);
+            area.add (arc.getBounds().expanded (4.0f).getSmallestIntegerContainer());
+        }
+    }
+
+    return area;
+}
+
+PitchCompass::Geometry PitchCompass::geometry() const noexcept
+{
     const float w = (float) getWidth(), h = (float) getHeight();
-    const float r = std::min (std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f)) / 2.0f;
-    const float cx = std::max (0.0f, w - 16.0f) / 2.0f + 8.0f;
-    const float cy = std::max (0.0f, h - 16.0f) / 2.0f + 8.0f;
+    Geometry d;
+    d.r = std::min (std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f)) / 2.0f;
+    d.cx = std::max (0.0f, w - 16.0f) / 2.0f + 8.0f;
+    d.cy = std::max (0.0f, h - 16.0f) / 2.0f + 8.0f;
+    return d;
+}
+
+void PitchCompass::paintDial (juce::Graphics& g, int note, int rootIndex, int scaleIndex) const
+{
+    const auto [r, cx, cy] = geometry();
     const auto square = juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r);
-    const float noteAngle = note >= 0 ? (float) positiveModulo (note, 12) / 12.0f * twoPi : 0.0f;
 
     for (int k = 0; k < 12; ++k)
     {
@@ -190,11 +226,55 @@ void PitchCompass::paint (juce::Graphics& g)
         g.drawText (editorNoteNames[k], juce::Rectangle<float> (label.x - 17.0f, label.y - 10.0f, 34.0f, 20.0f),
                     juce::Justification::centred, false);
     }
+}
+
+void PitchCompass::paintHub (juce::Graphics& g) const
+{
+    const auto [r, cx, cy] = geometry();
+    const float d = 0.82f * r;
+    const auto disc = juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d);
+    g.setColour (Palette::black.withAlpha ((juce::uint8) 0x66));
+    g.fillEllipse (disc.translated (0.0f, 4.0f));
+    g.setGradientFill (juce::ColourGradient (Palette::slate.brighter (0.2f), disc.getTopLeft(),
+                                             juce::Colour (0xFF2A2631), disc.getBottomRight(), false));
+    g.fillEllipse (disc);
+    g.setColour (Palette::pink.withAlpha ((juce::uint8) 0xB2));
+    g.drawEllipse (disc, 2.0f);
+}
+
+void PitchCompass::paint (juce::Graphics& g)
+{
+    // What the last refresh read: a repaint of part of the dial must draw the needle
+    // where refresh() expected it, not where a newer block has moved it meanwhile.
+    const int note = shown.note;
+    const bool voiced = shown.voiced;
+    const float noteFloat = shown.noteFloat;
+    const float hz = shown.hz;
+    const float bend = shown.bend;
+    const int rootIndex = (int) shown.root;
+    const int scaleIndex = (int) shown.scale;
+    const int octaveShift = (int) shown.octave;
+
+    const auto [r, cx, cy] = geometry();
+    const float noteAngle = note >= 0 ? (float) positiveModulo (note, 12) / 12.0f * twoPi : 0.0f;
+
+    const std::array<int, 3> dialKey { note, rootIndex, scaleIndex };
+
+    if (dialKey != dialShows)
+    {
+        dialShows = dialKey;
+        dial.invalidate();
+    }
+
+    dial.draw (g, getLocalBounds(), [this, note, rootIndex, scaleIndex] (juce::Graphics& lg)
+    {
+        paintDial (lg, note, rootIndex, scaleIndex);
+    }, this);
 
     // The snap zone round the note, in Snap mode only.
-    if (note >= 0 && (int) RawParameterValues::get (bendMode, 1.0f) == 1)
+    if (note >= 0 && (int) shown.bendMode == 1)
     {
-        const float reach = RawParameterValues::get (snap, 0.0f) / 100.0f / 12.0f * twoPi;
+        const float reach = shown.snap / 100.0f / 12.0f * twoPi;
         g.setColour (Palette::yellow.withAlpha ((juce::uint8) 0xCC));
         strokeArc (g, cx, cy, 0.6f * r, noteAngle - reach, noteAngle + reach, 9.0f);
     }
@@ -216,26 +296,21 @@ void PitchCompass::paint (juce::Graphics& g)
         }
     }
 
-    // Hub.
+    // Hub: its shadow reaches 4 px below it.
     const float d = 0.82f * r;
-    const auto hub = juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d);
-    g.setColour (Palette::black.withAlpha ((juce::uint8) 0x66));
-    g.fillEllipse (hub.translated (0.0f, 4.0f));
-    g.setGradientFill (juce::ColourGradient (Palette::slate.brighter (0.2f), hub.getTopLeft(),
-                                             juce::Colour (0xFF2A2631), hub.getBottomRight(), false));
-    g.fillEllipse (hub);
-    g.setColour (Palette::pink.withAlpha ((juce::uint8) 0xB2));
-    g.drawEllipse (hub, 2.0f);
+    const auto disc = juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d);
+    hub.draw (g, disc.withHeight (d + 4.0f).expanded (2.0f).getSmallestIntegerContainer(),
+              [this] (juce::Graphics& lg) { paintHub (lg); }, this);
 
     g.setColour (Palette::cream);
     g.setFont (morvel::blackFont (0.2f * r));
-    g.drawText (note >= 0 ? midiNoteName (note) : juce::String ("..."), hub.withHeight (0.65f * d),
+    g.drawText (note >= 0 ? midiNoteName (note) : juce::String ("..."), disc.withHeight (0.65f * d),
                 juce::Justification::centredBottom, false);
 
     g.setColour (Palette::lavenderGrey);
     g.setFont (morvel::boldFont (12.5f));
     const bool showCents = voiced && note >= 0;
-    const auto lower = juce::Rectangle<float> (hub.getX(), hub.getY() + 0.6f * d, d,
+    const auto lower = juce::Rectangle<float> (disc.getX(), disc.getY() + 0.6f * d, d,
                                                showCents ? std::max (0.0f, 0.4f * d - 0.12f * d) : 0.4f * d);
     g.drawText (compassReadout (voiced, note, octaveShift, noteFloat, hz), lower,
                 juce::Justification::centredTop, false);

@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/LayerCache.h"
+
 #include <array>
 #include <atomic>
 #include <vector>
@@ -51,12 +53,32 @@ class PitchCompass  : public juce::Component
 public:
     explicit PitchCompass (Processor&);
 
-    /** Repaints the dial when anything it shows has changed since the last refresh. */
+    /** Reads what the dial shows and repaints what changed since the last refresh: the
+        whole dial for a new note, key or snap setting, else only where the needle, the
+        bend arc and the hub's texts were and are. The dial is painted from what the
+        last refresh read.
+    */
     void refresh();
 
     void paint (juce::Graphics&) override;
 
+    /** The twelve segments and their labels, drawn once per note, key and size; and the
+        hub, drawn once per size. The needle and the texts are drawn between and over them.
+    */
+    const LayerCache& getDialLayer() const noexcept     { return dial; }
+    const LayerCache& getHubLayer() const noexcept      { return hub; }
+
 private:
+    /** The dial's size: radius and centre. */
+    struct Geometry
+    {
+        float r = 0.0f, cx = 0.0f, cy = 0.0f;
+    };
+
+    Geometry geometry() const noexcept;
+    void paintDial (juce::Graphics&, int note, int rootIndex, int scaleIndex) const;
+    void paintHub (juce::Graphics&) const;
+
     /** The values the picture is drawn from; those that cannot show are zero. */
     struct Shown
     {
@@ -70,6 +92,9 @@ private:
 
     Shown readShown() const;
 
+    /** Where the parts that move between two refreshes of the same note lie. */
+    juce::RectangleList<int> movingArea (const Shown&) const;
+
     Processor* processor;
     Shown shown;
     std::atomic<float>* bendMode;
@@ -77,6 +102,8 @@ private:
     std::atomic<float>* root;
     std::atomic<float>* scale;
     std::atomic<float>* octave;
+    LayerCache dial, hub;
+    std::array<int, 3> dialShows { -2, -1, -1 };   // note, root and scale of the dial layer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchCompass)
 };

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "core/Processor.h"
+#include "editor/Editor.h"
 #include "editor/LayerCache.h"
 #include "editor/Palette.h"
 #include "editor/TouchPlate.h"
 #include "editor/VoiceDisplays.h"
+#include "editor/VoiceTab.h"
+#include "platform/PlatformFolders.h"
 #include "support/FrameRecorder.h"
 #include "support/Rendering.h"
 #include "support/SungPhrase.h"
@@ -29,11 +32,19 @@ juce::Image drawnInFull (juce::Component& c)
     return image;
 }
 
+/** Compositing a cached layer rounds a little differently from drawing straight onto
+    the picture: a few steps of 255, on under a pixel in a thousand.
+*/
+void expectSamePicture (const juce::Image& shown, const juce::Image& full, const juce::String& what)
+{
+    const auto d = test::compareImages (shown, full);
+    EXPECT_LE (d.largest, 5) << what;
+    EXPECT_LE (d.pixelsOverOne, shown.getWidth() * shown.getHeight() / 1000) << what;
+}
+
 void expectSamePicture (juce::Component& c, const juce::String& what)
 {
-    const auto d = test::compareImages (test::snapshot (c), drawnInFull (c));
-    EXPECT_LE (d.largest, 3) << what;
-    EXPECT_LE (d.pixelsOverOne, c.getWidth() * c.getHeight() / 1000) << what;
+    expectSamePicture (test::snapshot (c), drawnInFull (c), what);
 }
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at)
@@ -236,6 +247,112 @@ TEST (BounceScopeDrawing, LooksAsTheBandDrawnFromEveryLevel)
             test::writeArtefact (shown, "scope_band_" + what.replace (" ", "_") + ".png");
             test::writeArtefact (former, "scope_band_former_" + what.replace (" ", "_") + ".png");
         }
+}
+
+//==============================================================================
+/** The editor on the VOICE page, its repaints recorded and painted as the window would. */
+class VoicePageDrawingTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::setClientAreaAnimationOverride (1);
+        editor = std::make_unique<Editor> (processor);
+        editor->stopTimer();   // the tests step the frames themselves
+        editor->setVisible (true);
+        recorder = new test::FrameRecorder (*editor);
+        editor->setCachedComponentImage (recorder);   // owned by the editor
+        recorder->paintPending();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        platform::setClientAreaAnimationOverride (-1);
+    }
+
+    VoiceTab& page()    { return dynamic_cast<VoiceTab&> (editor->getPage (0)); }
+
+    juce::Image fullFrame()
+    {
+        LayerCache::setCachingEnabled (false);
+        auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        LayerCache::setCachingEnabled (true);
+        return image;
+    }
+
+    /** The pixels asked for inside a display. */
+    int dirtyPixelsIn (const juce::Component& display)
+    {
+        const auto bounds = editor->getLocalArea (&display, display.getLocalBounds());
+        auto inside = recorder->dirty;
+        inside.clipTo (bounds);
+        int area = 0;
+
+        for (const auto& r : inside)
+            area += r.getWidth() * r.getHeight();
+
+        return area;
+    }
+
+    /** A voice gliding up from note 60 with the note held, frame by frame. */
+    void sing (int frame)
+    {
+        auto& engine = processor.engine;
+        engine.currentNote = 60;
+        engine.voiced = true;
+        engine.noteFloat = 59.6f + 0.04f * (float) frame;
+        engine.pitchHz = 261.62557f + 1.37f * (float) frame;   // a readout wider than the hub
+        engine.bendSemitones = frame % 8 < 4 ? 0.0f : -0.3f + 0.02f * (float) frame;
+    }
+
+    Processor processor;
+    std::unique_ptr<Editor> editor;
+    test::FrameRecorder* recorder = nullptr;
+};
+
+TEST_F (VoicePageDrawingTest, ANeedleMovingOnOneNoteRepaintsItsOwnPartOfTheCompass)
+{
+    auto& compass = page().compass;
+    const int whole = compass.getWidth() * compass.getHeight();
+
+    sing (0);
+    page().tick();
+    EXPECT_EQ (dirtyPixelsIn (compass), whole) << "a new note lights its segment";
+    recorder->paintPending();
+
+    for (int frame = 1; frame <= 24; ++frame)
+    {
+        sing (frame);
+        page().tick();
+
+        // The needle, the bend arc and the hub's texts: well under half the dial.
+        EXPECT_GT (dirtyPixelsIn (compass), 0) << frame;
+        EXPECT_LT (dirtyPixelsIn (compass), whole * 2 / 5) << frame;
+
+        // Only the displays ask: nothing else on the page changed.
+        for (const auto& r : recorder->dirty)
+            EXPECT_TRUE (editor->getLocalArea (&page(), page().compass.getBounds()
+                                                            .getUnion (page().vowelPad.getBounds())
+                                                            .getUnion (page().scope.getBounds())).contains (r)) << frame;
+
+        recorder->paintPending();
+
+        if (frame % 6 == 0)
+            expectSamePicture (recorder->frame, fullFrame(), "frame " + juce::String (frame));
+    }
+
+    // The voice stops: the needle goes, and the picture is whole again.
+    processor.engine.voiced = false;
+    page().tick();
+    recorder->paintPending();
+    expectSamePicture (recorder->frame, fullFrame(), "voice gone");
+
+    // The dial and the hub were painted once for the note, not once a frame.
+    EXPECT_LE (compass.getDialLayer().getNumRenders(), 2);
+    EXPECT_EQ (compass.getHubLayer().getNumRenders(), 1);
+
+    test::writeArtefact (recorder->frame, "voice_page_sung.png");
 }
 
 } // namespace
