@@ -365,14 +365,68 @@ void VowelPad::refresh()
     if (same)
         return;
 
+    bool sameCalibration = true;
+
+    for (size_t i = 5; i < now.size(); ++i)
+        sameCalibration = sameCalibration && sameBits (now[i], shownVowels[i]);
+
     shownVowels = now;
     historyChanged = false;
-    repaint();
+
+    auto area = movingArea();
+    std::swap (area, shownMoving);
+
+    if (! sameCalibration)
+    {
+        repaint();
+        return;
+    }
+
+    // One rectangle: a trail of two dozen dots as separate repaints would cut the
+    // picture into a clip region that costs every layer drawn through it more.
+    area.add (shownMoving);
+    repaint (area.getBounds());
+}
+
+void VowelPad::resized()
+{
+    shownMoving = movingArea();
 }
 
 juce::Point<float> VowelPad::getHistoryPoint (int k) const noexcept
 {
     return history[(size_t) ((historyWriteIndex + 2 * historySize - 1 - k) % historySize)];
+}
+
+juce::Rectangle<float> VowelPad::vowelDisc (int j) const noexcept
+{
+    const float W = (float) std::max (0, getWidth() - 4), H = (float) std::max (0, getHeight() - 4);
+    const float c = juce::jlimit (0.0f, 1.0f, shownVowels[(size_t) j]);
+    const float s = 14.0f * c + 26.0f;
+    const auto place = vowelPadPlace (shownVowels[(size_t) (5 + j)], shownVowels[(size_t) (10 + j)]);
+    return juce::Rectangle<float> (s, s).withCentre ({ place.x * (W - 28.0f) + 16.0f, place.y * (H - 28.0f) + 16.0f });
+}
+
+juce::Rectangle<float> VowelPad::historyDot (int k) const noexcept
+{
+    const float W = (float) std::max (0, getWidth() - 4), H = (float) std::max (0, getHeight() - 4);
+    const float size = (1.0f - (float) k / (float) historySize) * 8.0f + 4.0f;
+    const auto p = getHistoryPoint (k);
+    return juce::Rectangle<float> (size, size).withCentre ({ (1.0f - p.x) * (W - 28.0f) + 16.0f, p.y * (H - 28.0f) + 16.0f });
+}
+
+juce::RectangleList<int> VowelPad::movingArea() const
+{
+    juce::RectangleList<int> area;
+
+    // The discs' rings reach a pixel out; the letters stay inside.
+    for (int j = 0; j < 5; ++j)
+        area.add (vowelDisc (j).expanded (2.0f).getSmallestIntegerContainer());
+
+    for (int k = 0; k < historyCount; ++k)
+        area.add (historyDot (k).expanded (1.0f).getSmallestIntegerContainer());
+
+    return area;
 }
 
 void VowelPad::paint (juce::Graphics& g)
@@ -394,16 +448,13 @@ void VowelPad::paint (juce::Graphics& g)
             g.fillRect ((float) (int) ((float) i * W * 0.25f + 2.0f), 10.0f, 1.0f, H - 16.0f);
     }
 
-    const auto [f1, f2] = processor->getVowelFormants();
+    // What the last refresh read, so that a repaint of part of the pad matches the rest.
     static const char* const letters[] = { "A", "E", "I", "O", "U" };
 
     for (int j = 0; j < 5; ++j)
     {
-        const float c = juce::jlimit (0.0f, 1.0f, processor->engine.vowelWeights[(size_t) j].load());
-        const float s = 14.0f * c + 26.0f;
-        const auto place = vowelPadPlace (f1[(size_t) j], f2[(size_t) j]);
-        const auto disc = juce::Rectangle<float> (s, s).withCentre ({ place.x * (W - 28.0f) + 16.0f,
-                                                                     place.y * (H - 28.0f) + 16.0f });
+        const float c = juce::jlimit (0.0f, 1.0f, shownVowels[(size_t) j]);
+        const auto disc = vowelDisc (j);
         g.setColour (accentColours[j % 4].withAlpha (juce::jlimit (0.0f, 1.0f, 0.65f * c + 0.35f)));
         g.fillEllipse (disc);
         g.setColour (Palette::ink);
@@ -415,11 +466,8 @@ void VowelPad::paint (juce::Graphics& g)
     for (int k = 0; k < historyCount; ++k)
     {
         const float fade = 1.0f - (float) k / (float) historySize;
-        const auto p = getHistoryPoint (k);
-        const float size = fade * 8.0f + 4.0f;
         g.setColour (Palette::mint.withAlpha (fade * 0.8f));
-        g.fillEllipse (juce::Rectangle<float> (size, size).withCentre ({ (1.0f - p.x) * (W - 28.0f) + 16.0f,
-                                                                        p.y * (H - 28.0f) + 16.0f }));
+        g.fillEllipse (historyDot (k));
     }
 
     const auto labels = juce::Rectangle<float> (12.0f, 6.0f, std::max (0.0f, W - 20.0f), std::max (0.0f, H - 8.0f));

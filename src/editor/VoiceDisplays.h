@@ -121,7 +121,9 @@ public:
     void pushHistory (bool voiced, float x, float y) noexcept;
 
     /** Repaints the pad when the history, the vowel weights or the calibration changed
-        since the last refresh.
+        since the last refresh: the whole pad for a new calibration, else only where the
+        vowel discs and the history's dots were and are. The pad is painted from what
+        the last refresh read.
     */
     void refresh();
 
@@ -131,11 +133,17 @@ public:
     juce::Point<float> getHistoryPoint (int k) const noexcept;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
     /** The vowel weights and the calibrated formants, as last refreshed. */
     using Vowels = std::array<float, 15>;
     Vowels readVowels() const;
+
+    /** Where the discs and the dots lie, drawn from shownVowels and the history. */
+    juce::RectangleList<int> movingArea() const;
+    juce::Rectangle<float> vowelDisc (int j) const noexcept;
+    juce::Rectangle<float> historyDot (int k) const noexcept;
 
     Processor* processor;
     std::array<juce::Point<float>, historySize> history {};
@@ -143,6 +151,7 @@ private:
     int historyCount = 0;
     bool historyChanged = false;
     Vowels shownVowels {};
+    juce::RectangleList<int> shownMoving;    // movingArea() as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VowelPad)
 };

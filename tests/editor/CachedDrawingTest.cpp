@@ -306,17 +306,24 @@ TEST_F (CachedDrawingTest, LiveDisplaysRepaintWhenTheirValuesChange)
     page.tick();
     EXPECT_TRUE (recorder->dirty.isEmpty());
 
-    const struct { const char* what; std::function<void()> change; juce::Component* display; } cases[] {
-        { "note",  [this] { processor.engine.currentNote = 62; },            &page.compass },
-        { "held",  [this] { processor.engine.heldNotes[1] = 1u << (60 - 32); }, &page.pianoStrip },
-        { "vowel", [this] { processor.engine.vowelWeights[2] = 0.8f; },     &page.vowelPad },
+    // A weight moves one vowel's disc only; the other changes repaint the whole display.
+    const struct { const char* what; std::function<void()> change; juce::Component* display; bool whole; } cases[] {
+        { "note",  [this] { processor.engine.currentNote = 62; },            &page.compass,    true },
+        { "held",  [this] { processor.engine.heldNotes[1] = 1u << (60 - 32); }, &page.pianoStrip, true },
+        { "vowel", [this] { processor.engine.vowelWeights[2] = 0.8f; },     &page.vowelPad,   false },
     };
 
     for (const auto& c : cases)
     {
         c.change();
         page.tick();
-        EXPECT_TRUE (recorder->dirty.containsRectangle (c.display->getBounds() + page.getPosition())) << c.what;
+        const auto bounds = c.display->getBounds() + page.getPosition();
+        EXPECT_FALSE (recorder->dirty.isEmpty()) << c.what;
+        EXPECT_EQ (recorder->dirty.containsRectangle (bounds), c.whole) << c.what;
+
+        for (const auto& r : recorder->dirty)
+            EXPECT_TRUE (bounds.contains (r)) << c.what;
+
         recorder->paintPending();
         expectLooksTheSame (recorder->frame, fullFrame(), c.what);
     }

@@ -304,6 +304,12 @@ protected:
         engine.noteFloat = 59.6f + 0.04f * (float) frame;
         engine.pitchHz = 261.62557f + 1.37f * (float) frame;   // a readout wider than the hub
         engine.bendSemitones = frame % 8 < 4 ? 0.0f : -0.3f + 0.02f * (float) frame;
+
+        // The vowel slides from near A towards E, the weights following.
+        engine.padX = 0.3f + 0.01f * (float) frame;
+        engine.padY = 0.6f - 0.005f * (float) frame;
+        engine.vowelWeights[0] = 0.8f - 0.02f * (float) frame;
+        engine.vowelWeights[1] = 0.1f + 0.02f * (float) frame;
     }
 
     Processor processor;
@@ -311,10 +317,12 @@ protected:
     test::FrameRecorder* recorder = nullptr;
 };
 
-TEST_F (VoicePageDrawingTest, ANeedleMovingOnOneNoteRepaintsItsOwnPartOfTheCompass)
+TEST_F (VoicePageDrawingTest, ASungNoteRepaintsOnlyWhatMovesOnTheCompassAndThePad)
 {
     auto& compass = page().compass;
+    auto& pad = page().vowelPad;
     const int whole = compass.getWidth() * compass.getHeight();
+    const int wholePad = pad.getWidth() * pad.getHeight();
 
     sing (0);
     page().tick();
@@ -330,6 +338,10 @@ TEST_F (VoicePageDrawingTest, ANeedleMovingOnOneNoteRepaintsItsOwnPartOfTheCompa
         EXPECT_GT (dirtyPixelsIn (compass), 0) << frame;
         EXPECT_LT (dirtyPixelsIn (compass), whole * 2 / 5) << frame;
 
+        // The vowel discs and the trail of dots, not the well, the grid or the labels.
+        EXPECT_GT (dirtyPixelsIn (pad), 0) << frame;
+        EXPECT_LT (dirtyPixelsIn (pad), wholePad / 2) << frame;
+
         // Only the displays ask: nothing else on the page changed.
         for (const auto& r : recorder->dirty)
             EXPECT_TRUE (editor->getLocalArea (&page(), page().compass.getBounds()
@@ -344,8 +356,13 @@ TEST_F (VoicePageDrawingTest, ANeedleMovingOnOneNoteRepaintsItsOwnPartOfTheCompa
 
     // The voice stops: the needle goes, and the picture is whole again.
     processor.engine.voiced = false;
-    page().tick();
-    recorder->paintPending();
+
+    for (int frame = 0; frame < VowelPad::historySize; ++frame)
+    {
+        page().tick();   // the trail fades a dot a frame
+        recorder->paintPending();
+    }
+
     expectSamePicture (recorder->frame, fullFrame(), "voice gone");
 
     // The dial and the hub were painted once for the note, not once a frame.
