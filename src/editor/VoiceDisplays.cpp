@@ -370,27 +370,37 @@ void VowelPad::refresh()
     for (size_t i = 5; i < now.size(); ++i)
         sameCalibration = sameCalibration && sameBits (now[i], shownVowels[i]);
 
+    const auto before = shownVowels;
     shownVowels = now;
     historyChanged = false;
 
-    auto area = movingArea();
-    std::swap (area, shownMoving);
+    const auto trail = trailArea();
 
     if (! sameCalibration)
     {
+        shownTrail = trail;
         repaint();
         return;
     }
 
-    // One rectangle: a trail of two dozen dots as separate repaints would cut the
-    // picture into a clip region that costs every layer drawn through it more.
-    area.add (shownMoving);
-    repaint (area.getBounds());
+    // The trail as one box, and each disc whose size changed: a trail of two dozen dots
+    // as separate repaints would cut the picture into a clip region that costs every
+    // layer drawn through it more.
+    juce::RectangleList<int> area (trail.getUnion (shownTrail));
+    shownTrail = trail;
+
+    for (int j = 0; j < 5; ++j)
+        if (! sameBits (before[(size_t) j], now[(size_t) j]))
+            for (const auto* v : { &before, &now })
+                area.add (vowelDisc (*v, j).expanded (2.0f).getSmallestIntegerContainer());
+
+    for (const auto& r : area)
+        repaint (r);
 }
 
 void VowelPad::resized()
 {
-    shownMoving = movingArea();
+    shownTrail = trailArea();
 }
 
 juce::Point<float> VowelPad::getHistoryPoint (int k) const noexcept
@@ -398,12 +408,12 @@ juce::Point<float> VowelPad::getHistoryPoint (int k) const noexcept
     return history[(size_t) ((historyWriteIndex + 2 * historySize - 1 - k) % historySize)];
 }
 
-juce::Rectangle<float> VowelPad::vowelDisc (int j) const noexcept
+juce::Rectangle<float> VowelPad::vowelDisc (const Vowels& v, int j) const noexcept
 {
     const float W = (float) std::max (0, getWidth() - 4), H = (float) std::max (0, getHeight() - 4);
-    const float c = juce::jlimit (0.0f, 1.0f, shownVowels[(size_t) j]);
+    const float c = juce::jlimit (0.0f, 1.0f, v[(size_t) j]);
     const float s = 14.0f * c + 26.0f;
-    const auto place = vowelPadPlace (shownVowels[(size_t) (5 + j)], shownVowels[(size_t) (10 + j)]);
+    const auto place = vowelPadPlace (v[(size_t) (5 + j)], v[(size_t) (10 + j)]);
     return juce::Rectangle<float> (s, s).withCentre ({ place.x * (W - 28.0f) + 16.0f, place.y * (H - 28.0f) + 16.0f });
 }
 
@@ -415,16 +425,12 @@ juce::Rectangle<float> VowelPad::historyDot (int k) const noexcept
     return juce::Rectangle<float> (size, size).withCentre ({ (1.0f - p.x) * (W - 28.0f) + 16.0f, p.y * (H - 28.0f) + 16.0f });
 }
 
-juce::RectangleList<int> VowelPad::movingArea() const
+juce::Rectangle<int> VowelPad::trailArea() const
 {
-    juce::RectangleList<int> area;
-
-    // The discs' rings reach a pixel out; the letters stay inside.
-    for (int j = 0; j < 5; ++j)
-        area.add (vowelDisc (j).expanded (2.0f).getSmallestIntegerContainer());
+    juce::Rectangle<int> area;
 
     for (int k = 0; k < historyCount; ++k)
-        area.add (historyDot (k).expanded (1.0f).getSmallestIntegerContainer());
+        area = area.getUnion (historyDot (k).expanded (1.0f).getSmallestIntegerContainer());
 
     return area;
 }
@@ -454,7 +460,7 @@ void VowelPad::paint (juce::Graphics& g)
     for (int j = 0; j < 5; ++j)
     {
         const float c = juce::jlimit (0.0f, 1.0f, shownVowels[(size_t) j]);
-        const auto disc = vowelDisc (j);
+        const auto disc = vowelDisc (shownVowels, j);
         g.setColour (accentColours[j % 4].withAlpha (juce::jlimit (0.0f, 1.0f, 0.65f * c + 0.35f)));
         g.fillEllipse (disc);
         g.setColour (Palette::ink);

@@ -140,9 +140,9 @@ private:
     using Vowels = std::array<float, 15>;
     Vowels readVowels() const;
 
-    /** Where the discs and the dots lie, drawn from shownVowels and the history. */
-    juce::RectangleList<int> movingArea() const;
-    juce::Rectangle<float> vowelDisc (int j) const noexcept;
+    /** The box round the history's dots. */
+    juce::Rectangle<int> trailArea() const;
+    juce::Rectangle<float> vowelDisc (const Vowels&, int j) const noexcept;
     juce::Rectangle<float> historyDot (int k) const noexcept;
 
     Processor* processor;
@@ -151,7 +151,7 @@ private:
     int historyCount = 0;
     bool historyChanged = false;
     Vowels shownVowels {};
-    juce::RectangleList<int> shownMoving;    // movingArea() as last painted
+    juce::Rectangle<int> shownTrail;    // trailArea() as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VowelPad)
 };
