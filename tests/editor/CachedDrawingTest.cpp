@@ -40,6 +40,36 @@ void expectLooksTheSame (const juce::Image& cached, const juce::Image& full, con
     EXPECT_LE (d.pixelsOverOne, cached.getWidth() * cached.getHeight() / pixelsPerDifference) << what;
 }
 
+/** The pixels the recorder was asked for inside a display of the editor. */
+int dirtyPixelsIn (const FrameRecorder& recorder, const juce::Component& editor, const juce::Component& display)
+{
+    auto inside = recorder.dirty;
+    inside.clipTo (editor.getLocalArea (&display, display.getLocalBounds()));
+    int area = 0;
+
+    for (const auto& r : inside)
+        area += r.getWidth() * r.getHeight();
+
+    return area;
+}
+
+/** A voice gliding up from note 60 with the note held, frame by frame, its vowel
+    sliding from near A towards E.
+*/
+void sing (Processor& processor, int frame)
+{
+    auto& engine = processor.engine;
+    engine.currentNote = 60;
+    engine.voiced = true;
+    engine.noteFloat = 59.6f + 0.04f * (float) frame;
+    engine.pitchHz = 261.62557f + 1.37f * (float) frame;
+    engine.bendSemitones = frame % 8 < 4 ? 0.0f : -0.3f + 0.02f * (float) frame;
+    engine.padX = 0.3f + 0.01f * (float) frame;
+    engine.padY = 0.6f - 0.005f * (float) frame;
+    engine.vowelWeights[0] = 0.8f - 0.02f * (float) frame;
+    engine.vowelWeights[1] = 0.1f + 0.02f * (float) frame;
+}
+
 //==============================================================================
 class CachedDrawingTest  : public ::testing::Test
 {
@@ -350,6 +380,61 @@ TEST_F (CachedDrawingTest, TheDragChipFollowsItsTakeFile)
     EXPECT_TRUE (recorder->dirty.containsRectangle (chip)) << "the take went away";
     recorder->paintPending();
     expectLooksTheSame (recorder->frame, fullFrame(), "take deleted");
+}
+
+TEST_F (CachedDrawingTest, ASungNoteRepaintsOnlyWhatMovesOnTheCompassAndThePad)
+{
+    auto& compass = voicePage().compass;
+    auto& pad = voicePage().vowelPad;
+    const int whole = compass.getWidth() * compass.getHeight();
+    const int wholePad = pad.getWidth() * pad.getHeight();
+
+    sing (processor, 0);
+    voicePage().tick();
+    EXPECT_EQ (dirtyPixelsIn (*recorder, *editor, compass), whole) << "a new note lights its segment";
+    recorder->paintPending();
+
+    for (int frame = 1; frame <= 24; ++frame)
+    {
+        sing (processor, frame);
+        voicePage().tick();
+
+        // The needle, the bend arc and the hub's texts: well under half the dial.
+        EXPECT_GT (dirtyPixelsIn (*recorder, *editor, compass), 0) << frame;
+        EXPECT_LT (dirtyPixelsIn (*recorder, *editor, compass), whole * 2 / 5) << frame;
+
+        // The vowel discs and the trail of dots, not the well, the grid or the labels.
+        EXPECT_GT (dirtyPixelsIn (*recorder, *editor, pad), 0) << frame;
+        EXPECT_LT (dirtyPixelsIn (*recorder, *editor, pad), wholePad / 2) << frame;
+
+        // Only the displays ask: nothing else on the page changed.
+        for (const auto& r : recorder->dirty)
+            EXPECT_TRUE (editor->getLocalArea (&voicePage(), voicePage().compass.getBounds()
+                                                            .getUnion (voicePage().vowelPad.getBounds())
+                                                            .getUnion (voicePage().scope.getBounds())).contains (r)) << frame;
+
+        recorder->paintPending();
+
+        if (frame % 6 == 0)
+            expectLooksTheSame (recorder->frame, fullFrame(), "frame " + juce::String (frame));
+    }
+
+    // The voice stops: the needle goes, and the picture is whole again.
+    processor.engine.voiced = false;
+
+    for (int frame = 0; frame < VowelPad::historySize; ++frame)
+    {
+        voicePage().tick();   // the trail fades a dot a frame
+        recorder->paintPending();
+    }
+
+    expectLooksTheSame (recorder->frame, fullFrame(), "voice gone");
+
+    // The dial and the hub were painted once for the note, not once a frame.
+    EXPECT_LE (compass.getDialLayer().getNumRenders(), 2);
+    EXPECT_EQ (compass.getHubLayer().getNumRenders(), 1);
+
+    test::writeArtefact (recorder->frame, "voice_page_sung.png");
 }
 
 TEST (BounceScopeRepaints, SilenceAfterSilenceChangesNothing)

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "core/Processor.h"
-#include "editor/Editor.h"
 #include "editor/LayerCache.h"
 #include "editor/Palette.h"
 #include "editor/TouchPlate.h"
 #include "editor/VoiceDisplays.h"
-#include "editor/VoiceTab.h"
-#include "platform/PlatformFolders.h"
+#include "EditorTestSupport.h"
 #include "support/FrameRecorder.h"
 #include "support/Rendering.h"
 #include "support/SungPhrase.h"
@@ -47,15 +45,6 @@ void expectSamePicture (juce::Component& c, const juce::String& what)
     expectSamePicture (test::snapshot (c), drawnInFull (c), what);
 }
 
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, now, at, now, 1, false);
-}
-
 /** A plain parent that records the repaints of the component shown in it. */
 struct RecordedParent  : public juce::Component
 {
@@ -89,7 +78,7 @@ TEST (TouchPlateDrawing, LooksAsDrawnInFullIdleHeldAndDragged)
     const auto held = test::snapshot (plate);
     EXPECT_FALSE (test::samePixels (idle, held)) << "the glow brightens";
 
-    plate.mouseDrag (mouseAt (plate, { 30.0f, 120.0f }));
+    plate.mouseDrag (test::mouseAt (plate, { 30.0f, 120.0f }));
     expectSamePicture (plate, "dragged");
     EXPECT_FALSE (test::samePixels (held, test::snapshot (plate))) << "the touch follows the mouse";
 
@@ -123,7 +112,7 @@ TEST (TouchPlateDrawing, AHeldPlateRepaintsWhenTheTouchMovesNotOnEveryTick)
         EXPECT_TRUE (dirty.isEmpty()) << i;
     }
 
-    plate->mouseDrag (mouseAt (*plate, { 72.0f, 90.0f }));
+    plate->mouseDrag (test::mouseAt (*plate, { 72.0f, 90.0f }));
     EXPECT_TRUE (dirty.containsRectangle (plate->getBounds()));
     parent.recorder->paintPending();
 
@@ -247,129 +236,6 @@ TEST (BounceScopeDrawing, LooksAsTheBandDrawnFromEveryLevel)
             test::writeArtefact (shown, "scope_band_" + what.replace (" ", "_") + ".png");
             test::writeArtefact (former, "scope_band_former_" + what.replace (" ", "_") + ".png");
         }
-}
-
-//==============================================================================
-/** The editor on the VOICE page, its repaints recorded and painted as the window would. */
-class VoicePageDrawingTest  : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        platform::setClientAreaAnimationOverride (1);
-        editor = std::make_unique<Editor> (processor);
-        editor->stopTimer();   // the tests step the frames themselves
-        editor->setVisible (true);
-        recorder = new test::FrameRecorder (*editor);
-        editor->setCachedComponentImage (recorder);   // owned by the editor
-        recorder->paintPending();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        platform::setClientAreaAnimationOverride (-1);
-    }
-
-    VoiceTab& page()    { return dynamic_cast<VoiceTab&> (editor->getPage (0)); }
-
-    juce::Image fullFrame()
-    {
-        LayerCache::setCachingEnabled (false);
-        auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        LayerCache::setCachingEnabled (true);
-        return image;
-    }
-
-    /** The pixels asked for inside a display. */
-    int dirtyPixelsIn (const juce::Component& display)
-    {
-        const auto bounds = editor->getLocalArea (&display, display.getLocalBounds());
-        auto inside = recorder->dirty;
-        inside.clipTo (bounds);
-        int area = 0;
-
-        for (const auto& r : inside)
-            area += r.getWidth() * r.getHeight();
-
-        return area;
-    }
-
-    /** A voice gliding up from note 60 with the note held, frame by frame. */
-    void sing (int frame)
-    {
-        auto& engine = processor.engine;
-        engine.currentNote = 60;
-        engine.voiced = true;
-        engine.noteFloat = 59.6f + 0.04f * (float) frame;
-        engine.pitchHz = 261.62557f + 1.37f * (float) frame;   // a readout wider than the hub
-        engine.bendSemitones = frame % 8 < 4 ? 0.0f : -0.3f + 0.02f * (float) frame;
-
-        // The vowel slides from near A towards E, the weights following.
-        engine.padX = 0.3f + 0.01f * (float) frame;
-        engine.padY = 0.6f - 0.005f * (float) frame;
-        engine.vowelWeights[0] = 0.8f - 0.02f * (float) frame;
-        engine.vowelWeights[1] = 0.1f + 0.02f * (float) frame;
-    }
-
-    Processor processor;
-    std::unique_ptr<Editor> editor;
-    test::FrameRecorder* recorder = nullptr;
-};
-
-TEST_F (VoicePageDrawingTest, ASungNoteRepaintsOnlyWhatMovesOnTheCompassAndThePad)
-{
-    auto& compass = page().compass;
-    auto& pad = page().vowelPad;
-    const int whole = compass.getWidth() * compass.getHeight();
-    const int wholePad = pad.getWidth() * pad.getHeight();
-
-    sing (0);
-    page().tick();
-    EXPECT_EQ (dirtyPixelsIn (compass), whole) << "a new note lights its segment";
-    recorder->paintPending();
-
-    for (int frame = 1; frame <= 24; ++frame)
-    {
-        sing (frame);
-        page().tick();
-
-        // The needle, the bend arc and the hub's texts: well under half the dial.
-        EXPECT_GT (dirtyPixelsIn (compass), 0) << frame;
-        EXPECT_LT (dirtyPixelsIn (compass), whole * 2 / 5) << frame;
-
-        // The vowel discs and the trail of dots, not the well, the grid or the labels.
-        EXPECT_GT (dirtyPixelsIn (pad), 0) << frame;
-        EXPECT_LT (dirtyPixelsIn (pad), wholePad / 2) << frame;
-
-        // Only the displays ask: nothing else on the page changed.
-        for (const auto& r : recorder->dirty)
-            EXPECT_TRUE (editor->getLocalArea (&page(), page().compass.getBounds()
-                                                            .getUnion (page().vowelPad.getBounds())
-                                                            .getUnion (page().scope.getBounds())).contains (r)) << frame;
-
-        recorder->paintPending();
-
-        if (frame % 6 == 0)
-            expectSamePicture (recorder->frame, fullFrame(), "frame " + juce::String (frame));
-    }
-
-    // The voice stops: the needle goes, and the picture is whole again.
-    processor.engine.voiced = false;
-
-    for (int frame = 0; frame < VowelPad::historySize; ++frame)
-    {
-        page().tick();   // the trail fades a dot a frame
-        recorder->paintPending();
-    }
-
-    expectSamePicture (recorder->frame, fullFrame(), "voice gone");
-
-    // The dial and the hub were painted once for the note, not once a frame.
-    EXPECT_LE (compass.getDialLayer().getNumRenders(), 2);
-    EXPECT_EQ (compass.getHubLayer().getNumRenders(), 1);
-
-    test::writeArtefact (recorder->frame, "voice_page_sung.png");
 }
 
 } // namespace
