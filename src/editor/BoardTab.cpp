@@ -505,12 +505,16 @@ void BoardTab::timerCallback()
     const int value = processor.lastCcValue.load();
     const bool mapChanged = processor.ccMapChanged.exchange (false);
 
-    if (mapChanged || cc != shownCc || value != shownCcValue || learnButton.getToggleState())
-    {
-        shownCc = cc;
-        shownCcValue = value;
+    const bool monitorChanged = cc != shownCc || value != shownCcValue;
+    shownCc = cc;
+    shownCcValue = value;
+
+    // A knob turning changes the monitor line only; the controls' labels change with
+    // the map, and while learning with the learn target.
+    if (mapChanged || learnButton.getToggleState())
         repaintAll();
-    }
+    else if (monitorChanged)
+        repaint (monitorArea());
 }
 
 //==============================================================================
@@ -554,7 +558,7 @@ void BoardTab::paint (juce::Graphics& g)
     g.setFont (morvel::boldFont (12.0f));
     g.drawText (shownCc < 0 ? juce::String ("MIDI in: plug in a keyboard (Launchkey 37 and others)")
                             : "MIDI in: CC " + juce::String (shownCc) + " = " + juce::String (shownCcValue),
-                juce::Rectangle<int> (680, 26, 300, 20), juce::Justification::centredRight, true);
+                monitorArea(), juce::Justification::centredRight, true);
 }
 
 } // namespace skerrow::ui

@@ -24,6 +24,7 @@ namespace skerrow::ui
     MIDI LEARN (a click makes a control's parameter the learn target).
 */
 class BoardTab  : public juce::Component,
+                  public OpaqueCover,
                   private juce::Timer
 {
 public:
@@ -119,7 +120,13 @@ public:
     Item* getItem (int index) const noexcept        { return items[index]; }
     int getShownCc() const noexcept                 { return shownCc; }
     int getShownCcValue() const noexcept            { return shownCcValue; }
+
+    /** The monitor line of the last controller message. */
+    static juce::Rectangle<int> monitorArea()       { return { 680, 26, 300, 20 }; }
     int getNumStaticRenders() const noexcept        { return staticLayer.getNumRenders(); }
+
+    /** Where the page's panel card hides the editor's background. */
+    juce::RectangleList<int> getOpaqueCover() const override    { return staticLayer.getOpaqueArea(); }
 
     static constexpr int pageWidth = 1000;
     static constexpr int boardTop = 50;             // ITEM y is measured from here

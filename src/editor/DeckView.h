@@ -28,6 +28,7 @@ juce::String formatDeckTime (double seconds);
     the deck's image are a cached layer.
 */
 class DeckView  : public juce::Component,
+                  public OpaqueCover,
                   public juce::Timer
 {
 public:
@@ -69,6 +70,9 @@ public:
     juce::Rectangle<int> getStatusArea() const noexcept     { return statusArea; }
     juce::Rectangle<int> getBarArea() const noexcept;
     juce::Rectangle<int> getLampArea() const noexcept;
+
+    /** Where the deck's card hides what lies behind it. */
+    juce::RectangleList<int> getOpaqueCover() const override    { return card.getOpaqueArea(); }
     const juce::String& getStatus() const noexcept          { return status; }
 
     /** The status line as painted: the recording text only while the deck records. */

@@ -273,30 +273,12 @@ juce::RectangleList<int> Editor::opaqueCoverOfPages() const
 {
     juce::RectangleList<int> cover;
 
-    auto addCoverOf = [&cover] (const juce::Component& c)
-    {
-        if (! c.isVisible())
-            return;
-
-        if (c.isOpaque())
-        {
-            cover.add (c.getBounds());
-        }
-        else if (auto* covered = dynamic_cast<const OpaqueCover*> (&c))
-        {
-            auto area = covered->getOpaqueCover();
-            area.clipTo (c.getLocalBounds());
-            area.offsetAll (c.getPosition());
-            cover.add (area);
-        }
-    };
-
     for (const juce::Component* page : std::initializer_list<const juce::Component*> { &voiceTab, &samplerTab, &fxTab,
                                                                                       &boardTab, &stationTab })
-        addCoverOf (*page);
+        cover.add (findOpaqueCover (*page));
 
     if (overlay != nullptr)
-        addCoverOf (*overlay);
+        cover.add (findOpaqueCover (*overlay));
 
     return cover;
 }
@@ -324,15 +306,19 @@ void Editor::paint (juce::Graphics& g)
 
     // What the cards of the page and of the header hide completely is left out, so a
     // display repainting at 30 Hz costs no board, traces or rays underneath it.
-    const auto pageCover = opaqueCoverOfPages();
+    const juce::Graphics::ScopedSaveState state (g);
+
+    for (const auto& r : opaqueCoverOfPages())
+        g.excludeClipRegion (r);
+
+    // A live display's repaint lies wholly under its page's cards.
+    if (g.isClipEmpty())
+        return;
 
     {
-        const juce::Graphics::ScopedSaveState state (g);
+        const juce::Graphics::ScopedSaveState underFrame (g);
 
         for (const auto& r : frameLayer.getOpaqueArea())
-            g.excludeClipRegion (r);
-
-        for (const auto& r : pageCover)
             g.excludeClipRegion (r);
 
         if (! g.isClipEmpty())
@@ -341,11 +327,6 @@ void Editor::paint (juce::Graphics& g)
             glowLayers.draw (g, background, phase, platform::isClientAreaAnimationEnabled(), this);
         }
     }
-
-    const juce::Graphics::ScopedSaveState state (g);
-
-    for (const auto& r : pageCover)
-        g.excludeClipRegion (r);
 
     frameLayer.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintFrameLayer (lg); }, this);
 }

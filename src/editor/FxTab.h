@@ -38,7 +38,8 @@ public:
 
     //==============================================================================
     /** One module's panel. */
-    class Module  : public juce::Component
+    class Module  : public juce::Component,
+                    public OpaqueCover
     {
     public:
         Module (int kindIndex, juce::Colour accent);
@@ -49,6 +50,9 @@ public:
 
         /** The panel card's cached picture. */
         const LayerCache& getPanelLayer() const noexcept      { return panelLayer; }
+
+        /** Where the panel card hides the editor's background. */
+        juce::RectangleList<int> getOpaqueCover() const override    { return panelLayer.getOpaqueArea(); }
 
         const int kind;
         const juce::Colour colour;

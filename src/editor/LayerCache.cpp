@@ -228,4 +228,28 @@ void LayerCache::findOpaqueArea()
     opaque.swapWith (inner);
 }
 
+juce::RectangleList<int> findOpaqueCover (const juce::Component& c)
+{
+    juce::RectangleList<int> cover;
+
+    if (! c.isVisible())
+        return cover;
+
+    if (c.isOpaque())
+    {
+        cover.add (c.getBounds());
+        return cover;
+    }
+
+    if (auto* covered = dynamic_cast<const OpaqueCover*> (&c))
+        cover = covered->getOpaqueCover();
+
+    for (auto* child : c.getChildren())
+        cover.add (findOpaqueCover (*child));
+
+    cover.clipTo (c.getLocalBounds());
+    cover.offsetAll (c.getPosition());
+    return cover;
+}
+
 } // namespace skerrow::ui

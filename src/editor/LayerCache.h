@@ -92,4 +92,11 @@ public:
     virtual juce::RectangleList<int> getOpaqueCover() const = 0;
 };
 
+/** Where a visible component and its visible children paint every pixel opaque, in
+    the component's parent's coordinates: all of an opaque component, and what each
+    OpaqueCover among them reports, each clipped to its own and its parents' bounds.
+    Whatever lies behind that area under the component can never show.
+*/
+juce::RectangleList<int> findOpaqueCover (const juce::Component& c);
+
 } // namespace skerrow::ui

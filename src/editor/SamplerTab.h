@@ -28,6 +28,7 @@ namespace skerrow::ui
     is in progress on the grid).
 */
 class SamplerTab  : public juce::Component,
+                    public OpaqueCover,
                     private juce::ChangeListener,
                     private juce::Timer
 {
@@ -74,6 +75,9 @@ public:
     juce::FileChooser* getChooser() const noexcept              { return chooser.get(); }
     juce::AlertWindow* getDialog() const noexcept               { return dialog.getComponent(); }
     const LayerCache& getStaticLayer() const noexcept          { return staticLayer; }
+
+    /** Where the page's panel cards hide the editor's background. */
+    juce::RectangleList<int> getOpaqueCover() const override    { return staticLayer.getOpaqueArea(); }
 
     static inline const juce::String loadingText { "Loading samples..." };
     static inline const juce::String defaultPackName { "My Skerrow" };

@@ -53,6 +53,7 @@ private:
     cached layer; only the overview bars and the three texts are drawn each paint.
 */
 class StationTab  : public juce::Component,
+                    public OpaqueCover,
                     public juce::Timer
 {
 public:
@@ -118,6 +119,9 @@ public:
     juce::Rectangle<int> getChordTextArea() const noexcept      { return chordTextArea; }
     juce::Rectangle<int> getPlateTextArea() const noexcept      { return plateTextArea; }
     int getNumStaticRenders() const noexcept                    { return staticLayer.getNumRenders(); }
+
+    /** Where the page's panel cards hide the editor's background. */
+    juce::RectangleList<int> getOpaqueCover() const override    { return staticLayer.getOpaqueArea(); }
 
     static constexpr std::array<double, 4> makerPitches { 369.0, 396.0, 639.0, 963.0 };
     static inline const juce::String plateHelpText {

@@ -43,6 +43,7 @@ void TouchPlate::endHold (bool notify)
     stopTimer();
     processor.station.plate.active = 0.0f;
     readout = {};
+    touchShown = false;
 
     if (notify)
     {
@@ -80,7 +81,13 @@ void TouchPlate::update()
     if (onChange != nullptr)
         onChange();
 
-    repaint();
+    // The values change on every tick; the picture only when the touch moves.
+    if (! touchShown || touch != shownTouch)
+    {
+        touchShown = true;
+        shownTouch = touch;
+        repaint();
+    }
 }
 
 //==============================================================================
@@ -153,45 +160,64 @@ void TouchPlate::timerCallback()
 }
 
 //==============================================================================
+TouchPlate::Geometry TouchPlate::geometry() const noexcept
+{
+    Geometry p;
+    p.side = (float) juce::jmax (0, juce::jmin (getWidth() - 20, getHeight() - 20));
+    p.square = juce::Rectangle<float> (p.side, p.side).withCentre (getLocalBounds().reduced (10).toFloat().getCentre());
+    p.face = { p.square.getX() + 0.07f * p.side, p.square.getY() + 0.07f * p.side, 0.86f * p.side, 0.86f * p.side };
+    return p;
+}
+
 void TouchPlate::paint (juce::Graphics& g)
 {
-    const float side = (float) juce::jmax (0, juce::jmin (getWidth() - 20, getHeight() - 20));
-    const auto inner = getLocalBounds().reduced (10).toFloat();
-    const auto square = juce::Rectangle<float> (side, side).withCentre (inner.getCentre());
-    const float px = square.getX(), py = square.getY();
-    const auto centre = square.getCentre();
-
-    const auto glow = Palette::yellow.withAlpha (held ? 0.6f : 0.24f);
-    g.setGradientFill (juce::ColourGradient (glow, centre, Palette::yellow.withAlpha (0.0f),
-                                             centre.translated (0.62f * side, 0.0f), true));
-    g.fillEllipse (px - 0.1f * side, py - 0.1f * side, 1.2f * side, 1.2f * side);
-
-    g.setColour (Palette::ink);
-    g.fillEllipse (square);
-
-    const float fx = px + 0.07f * side, fy = py + 0.07f * side, d = 0.86f * side;
-    juce::ColourGradient face (juce::Colour (0xFFFFF3C0), fx + 0.3f * d, fy + 0.22f * d,
-                               juce::Colour (0xFFA8781F), fx + d, fy + d, true);
-    face.addColour (0.5, juce::Colour (0xFFF2C14E));
-    g.setGradientFill (face);
-    g.fillEllipse (fx, fy, d, d);
-
-    g.setColour (juce::Colour (0x70FFFFFF));
-    g.drawEllipse (fx + 4.0f, fy + 4.0f, d - 8.0f, d - 8.0f, 2.0f);
+    const auto bounds = getLocalBounds();
+    const bool whileHeld = held;
+    (whileHeld ? heldFace : idleFace).draw (g, bounds, [this, whileHeld] (juce::Graphics& lg) { paintFace (lg, whileHeld); }, this);
 
     if (held)
     {
+        const float side = geometry().side;
         g.setColour (juce::Colour (0x60FFFFFF));
         g.fillEllipse (juce::Rectangle<float> (0.24f * side, 0.24f * side).withCentre (touch));
     }
 
-    g.setFont (morvel::blackFont (0.44f * side));
+    numberLayer.draw (g, bounds, [this] (juce::Graphics& lg) { paintNumber (lg); }, this);
+}
+
+void TouchPlate::paintFace (juce::Graphics& g, bool whileHeld) const
+{
+    const auto p = geometry();
+    const auto centre = p.square.getCentre();
+
+    const auto glow = Palette::yellow.withAlpha (whileHeld ? 0.6f : 0.24f);
+    g.setGradientFill (juce::ColourGradient (glow, centre, Palette::yellow.withAlpha (0.0f),
+                                             centre.translated (0.62f * p.side, 0.0f), true));
+    g.fillEllipse (p.square.getX() - 0.1f * p.side, p.square.getY() - 0.1f * p.side, 1.2f * p.side, 1.2f * p.side);
+
+    g.setColour (Palette::ink);
+    g.fillEllipse (p.square);
+
+    const float fx = p.face.getX(), fy = p.face.getY(), d = p.face.getWidth();
+    juce::ColourGradient face (juce::Colour (0xFFFFF3C0), fx + 0.3f * d, fy + 0.22f * d,
+                               juce::Colour (0xFFA8781F), fx + d, fy + d, true);
+    face.addColour (0.5, juce::Colour (0xFFF2C14E));
+    g.setGradientFill (face);
+    g.fillEllipse (p.face);
+
+    g.setColour (juce::Colour (0x70FFFFFF));
+    g.drawEllipse (fx + 4.0f, fy + 4.0f, d - 8.0f, d - 8.0f, 2.0f);
+}
+
+void TouchPlate::paintNumber (juce::Graphics& g) const
+{
+    const auto p = geometry();
+
+    g.setFont (morvel::blackFont (0.44f * p.side));
     g.setColour (juce::Colour (0x70603000));
-    g.drawText (juce::String (plateNumber), juce::Rectangle<float> (fx + 2.0f, fy + 3.0f, d, d).toNearestInt(),
-                juce::Justification::centred, false);
+    g.drawText (juce::String (plateNumber), p.face.translated (2.0f, 3.0f).toNearestInt(), juce::Justification::centred, false);
     g.setColour (juce::Colour (0xFFFFF8DC));
-    g.drawText (juce::String (plateNumber), juce::Rectangle<float> (fx, fy, d, d).toNearestInt(),
-                juce::Justification::centred, false);
+    g.drawText (juce::String (plateNumber), p.face.toNearestInt(), juce::Justification::centred, false);
 }
 
 } // namespace skerrow::ui

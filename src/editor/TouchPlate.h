@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/LayerCache.h"
+
 #include <functional>
 
 namespace skerrow
@@ -58,8 +60,24 @@ public:
     /** The millisecond clock of the hold time; tests may replace it. */
     std::function<double()> clock { [] { return juce::Time::getMillisecondCounterHiRes(); } };
 
+    /** The plate's picture without the touch: one cached layer each, idle and held,
+        and the number over the touch.
+    */
+    const LayerCache& getFaceLayer (bool whileHeld) const noexcept     { return whileHeld ? heldFace : idleFace; }
+    const LayerCache& getNumberLayer() const noexcept                 { return numberLayer; }
+
 private:
+    struct Geometry
+    {
+        float side = 0.0f;                  // the plate's diameter
+        juce::Rectangle<float> square;      // the plate
+        juce::Rectangle<float> face;        // its gold face
+    };
+
+    Geometry geometry() const noexcept;
     void endHold (bool notify);
+    void paintFace (juce::Graphics&, bool whileHeld) const;
+    void paintNumber (juce::Graphics&) const;
 
     Processor& processor;
     const int plateNumber;
@@ -75,6 +93,9 @@ private:
         this soon after its release is the repeat, not a new press.
     */
     static constexpr double keyRepeatGapMs = 50.0;
+    bool touchShown = false;            // whether the picture shows the touch at shownTouch
+    juce::Point<float> shownTouch;
+    LayerCache idleFace, heldFace, numberLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TouchPlate)
 };

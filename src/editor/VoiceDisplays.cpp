@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace skerrow::ui
 {
@@ -139,28 +140,64 @@ void PitchCompass::refresh()
     if (now == shown)
         return;
 
+    const bool sameDial = now.note == shown.note && sameBits (now.root, shown.root) && sameBits (now.scale, shown.scale)
+                       && sameBits (now.octave, shown.octave) && sameBits (now.bendMode, shown.bendMode)
+                       && sameBits (now.snap, shown.snap);
+    auto area = movingArea (shown);
+    area.add (movingArea (now));
     shown = now;
-    repaint();
+
+    if (! sameDial)
+    {
+        repaint();
+        return;
+    }
+
+    for (const auto& r : area)
+        repaint (r);
 }
 
-void PitchCompass::paint (juce::Graphics& g)
+juce::RectangleList<int> PitchCompass::movingArea (const Shown& s) const
 {
-    const auto& engine = processor->engine;
-    const int note = engine.currentNote.load();
-    const bool voiced = engine.voiced.load();
-    const float noteFloat = engine.noteFloat.load();
-    const float hz = engine.pitchHz.load();
-    const float bend = engine.bendSemitones.load();
-    const int rootIndex = (int) RawParameterValues::get (root, 0.0f);
-    const int scaleIndex = (int) RawParameterValues::get (scale, 0.0f);
-    const int octaveShift = (int) RawParameterValues::get (octave, 0.0f);
+    const auto [r, cx, cy] = geometry();
+    const float d = 0.82f * r;
+    juce::RectangleList<int> area;
 
+    // The hub with its shadow; its texts are cut to its width.
+    area.add (juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d + 4.0f).expanded (2.0f).getSmallestIntegerContainer());
+
+    if (s.voiced && std::isfinite (s.noteFloat))
+    {
+        const float angle = std::fmod ((float) (int) s.octave * 12.0f + s.noteFloat, 12.0f) / 12.0f * twoPi;
+        const auto tip = onCircle (cx, cy, 0.62f * r, angle);
+        area.add (juce::Rectangle<float> ({ cx, cy }, tip).expanded (8.0f).getSmallestIntegerContainer());
+
+        if (std::abs (s.bend) > 0.02f && s.note >= 0)
+        {
+            const float noteAngle = (float) positiveModulo (s.note, 12) / 12.0f * twoPi;
+            juce::Path arc;
+            arc.addCentredArc (cx, cy, 0.52f * r, 0.52f * r, 0.0f, noteAngle, noteAngle + s.bend / 12.0f * twoPi, true);
+            area.add (arc.getBounds().expanded (4.0f).getSmallestIntegerContainer());
+        }
+    }
+
+    return area;
+}
+
+PitchCompass::Geometry PitchCompass::geometry() const noexcept
+{
     const float w = (float) getWidth(), h = (float) getHeight();
-    const float r = std::min (std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f)) / 2.0f;
-    const float cx = std::max (0.0f, w - 16.0f) / 2.0f + 8.0f;
-    const float cy = std::max (0.0f, h - 16.0f) / 2.0f + 8.0f;
+    Geometry d;
+    d.r = std::min (std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f)) / 2.0f;
+    d.cx = std::max (0.0f, w - 16.0f) / 2.0f + 8.0f;
+    d.cy = std::max (0.0f, h - 16.0f) / 2.0f + 8.0f;
+    return d;
+}
+
+void PitchCompass::paintDial (juce::Graphics& g, int note, int rootIndex, int scaleIndex) const
+{
+    const auto [r, cx, cy] = geometry();
     const auto square = juce::Rectangle<float> (cx - r, cy - r, 2.0f * r, 2.0f * r);
-    const float noteAngle = note >= 0 ? (float) positiveModulo (note, 12) / 12.0f * twoPi : 0.0f;
 
     for (int k = 0; k < 12; ++k)
     {
@@ -189,11 +226,55 @@ void PitchCompass::paint (juce::Graphics& g)
         g.drawText (editorNoteNames[k], juce::Rectangle<float> (label.x - 17.0f, label.y - 10.0f, 34.0f, 20.0f),
                     juce::Justification::centred, false);
     }
+}
+
+void PitchCompass::paintHub (juce::Graphics& g) const
+{
+    const auto [r, cx, cy] = geometry();
+    const float d = 0.82f * r;
+    const auto disc = juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d);
+    g.setColour (Palette::black.withAlpha ((juce::uint8) 0x66));
+    g.fillEllipse (disc.translated (0.0f, 4.0f));
+    g.setGradientFill (juce::ColourGradient (Palette::slate.brighter (0.2f), disc.getTopLeft(),
+                                             juce::Colour (0xFF2A2631), disc.getBottomRight(), false));
+    g.fillEllipse (disc);
+    g.setColour (Palette::pink.withAlpha ((juce::uint8) 0xB2));
+    g.drawEllipse (disc, 2.0f);
+}
+
+void PitchCompass::paint (juce::Graphics& g)
+{
+    // What the last refresh read: a repaint of part of the dial must draw the needle
+    // where refresh() expected it, not where a newer block has moved it meanwhile.
+    const int note = shown.note;
+    const bool voiced = shown.voiced;
+    const float noteFloat = shown.noteFloat;
+    const float hz = shown.hz;
+    const float bend = shown.bend;
+    const int rootIndex = (int) shown.root;
+    const int scaleIndex = (int) shown.scale;
+    const int octaveShift = (int) shown.octave;
+
+    const auto [r, cx, cy] = geometry();
+    const float noteAngle = note >= 0 ? (float) positiveModulo (note, 12) / 12.0f * twoPi : 0.0f;
+
+    const std::array<int, 3> dialKey { note, rootIndex, scaleIndex };
+
+    if (dialKey != dialShows)
+    {
+        dialShows = dialKey;
+        dial.invalidate();
+    }
+
+    dial.draw (g, getLocalBounds(), [this, note, rootIndex, scaleIndex] (juce::Graphics& lg)
+    {
+        paintDial (lg, note, rootIndex, scaleIndex);
+    }, this);
 
     // The snap zone round the note, in Snap mode only.
-    if (note >= 0 && (int) RawParameterValues::get (bendMode, 1.0f) == 1)
+    if (note >= 0 && (int) shown.bendMode == 1)
     {
-        const float reach = RawParameterValues::get (snap, 0.0f) / 100.0f / 12.0f * twoPi;
+        const float reach = shown.snap / 100.0f / 12.0f * twoPi;
         g.setColour (Palette::yellow.withAlpha ((juce::uint8) 0xCC));
         strokeArc (g, cx, cy, 0.6f * r, noteAngle - reach, noteAngle + reach, 9.0f);
     }
@@ -215,26 +296,21 @@ void PitchCompass::paint (juce::Graphics& g)
         }
     }
 
-    // Hub.
+    // Hub: its shadow reaches 4 px below it.
     const float d = 0.82f * r;
-    const auto hub = juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d);
-    g.setColour (Palette::black.withAlpha ((juce::uint8) 0x66));
-    g.fillEllipse (hub.translated (0.0f, 4.0f));
-    g.setGradientFill (juce::ColourGradient (Palette::slate.brighter (0.2f), hub.getTopLeft(),
-                                             juce::Colour (0xFF2A2631), hub.getBottomRight(), false));
-    g.fillEllipse (hub);
-    g.setColour (Palette::pink.withAlpha ((juce::uint8) 0xB2));
-    g.drawEllipse (hub, 2.0f);
+    const auto disc = juce::Rectangle<float> (cx - d / 2.0f, cy - d / 2.0f, d, d);
+    hub.draw (g, disc.withHeight (d + 4.0f).expanded (2.0f).getSmallestIntegerContainer(),
+              [this] (juce::Graphics& lg) { paintHub (lg); }, this);
 
     g.setColour (Palette::cream);
     g.setFont (morvel::blackFont (0.2f * r));
-    g.drawText (note >= 0 ? midiNoteName (note) : juce::String ("..."), hub.withHeight (0.65f * d),
+    g.drawText (note >= 0 ? midiNoteName (note) : juce::String ("..."), disc.withHeight (0.65f * d),
                 juce::Justification::centredBottom, false);
 
     g.setColour (Palette::lavenderGrey);
     g.setFont (morvel::boldFont (12.5f));
     const bool showCents = voiced && note >= 0;
-    const auto lower = juce::Rectangle<float> (hub.getX(), hub.getY() + 0.6f * d, d,
+    const auto lower = juce::Rectangle<float> (disc.getX(), disc.getY() + 0.6f * d, d,
                                                showCents ? std::max (0.0f, 0.4f * d - 0.12f * d) : 0.4f * d);
     g.drawText (compassReadout (voiced, note, octaveShift, noteFloat, hz), lower,
                 juce::Justification::centredTop, false);
@@ -289,14 +365,74 @@ void VowelPad::refresh()
     if (same)
         return;
 
+    bool sameCalibration = true;
+
+    for (size_t i = 5; i < now.size(); ++i)
+        sameCalibration = sameCalibration && sameBits (now[i], shownVowels[i]);
+
+    const auto before = shownVowels;
     shownVowels = now;
     historyChanged = false;
-    repaint();
+
+    const auto trail = trailArea();
+
+    if (! sameCalibration)
+    {
+        shownTrail = trail;
+        repaint();
+        return;
+    }
+
+    // The trail as one box, and each disc whose size changed: a trail of two dozen dots
+    // as separate repaints would cut the picture into a clip region that costs every
+    // layer drawn through it more.
+    juce::RectangleList<int> area (trail.getUnion (shownTrail));
+    shownTrail = trail;
+
+    for (int j = 0; j < 5; ++j)
+        if (! sameBits (before[(size_t) j], now[(size_t) j]))
+            for (const auto* v : { &before, &now })
+                area.add (vowelDisc (*v, j).expanded (2.0f).getSmallestIntegerContainer());
+
+    for (const auto& r : area)
+        repaint (r);
+}
+
+void VowelPad::resized()
+{
+    shownTrail = trailArea();
 }
 
 juce::Point<float> VowelPad::getHistoryPoint (int k) const noexcept
 {
     return history[(size_t) ((historyWriteIndex + 2 * historySize - 1 - k) % historySize)];
+}
+
+juce::Rectangle<float> VowelPad::vowelDisc (const Vowels& v, int j) const noexcept
+{
+    const float W = (float) std::max (0, getWidth() - 4), H = (float) std::max (0, getHeight() - 4);
+    const float c = juce::jlimit (0.0f, 1.0f, v[(size_t) j]);
+    const float s = 14.0f * c + 26.0f;
+    const auto place = vowelPadPlace (v[(size_t) (5 + j)], v[(size_t) (10 + j)]);
+    return juce::Rectangle<float> (s, s).withCentre ({ place.x * (W - 28.0f) + 16.0f, place.y * (H - 28.0f) + 16.0f });
+}
+
+juce::Rectangle<float> VowelPad::historyDot (int k) const noexcept
+{
+    const float W = (float) std::max (0, getWidth() - 4), H = (float) std::max (0, getHeight() - 4);
+    const float size = (1.0f - (float) k / (float) historySize) * 8.0f + 4.0f;
+    const auto p = getHistoryPoint (k);
+    return juce::Rectangle<float> (size, size).withCentre ({ (1.0f - p.x) * (W - 28.0f) + 16.0f, p.y * (H - 28.0f) + 16.0f });
+}
+
+juce::Rectangle<int> VowelPad::trailArea() const
+{
+    juce::Rectangle<int> area;
+
+    for (int k = 0; k < historyCount; ++k)
+        area = area.getUnion (historyDot (k).expanded (1.0f).getSmallestIntegerContainer());
+
+    return area;
 }
 
 void VowelPad::paint (juce::Graphics& g)
@@ -318,16 +454,13 @@ void VowelPad::paint (juce::Graphics& g)
             g.fillRect ((float) (int) ((float) i * W * 0.25f + 2.0f), 10.0f, 1.0f, H - 16.0f);
     }
 
-    const auto [f1, f2] = processor->getVowelFormants();
+    // What the last refresh read, so that a repaint of part of the pad matches the rest.
     static const char* const letters[] = { "A", "E", "I", "O", "U" };
 
     for (int j = 0; j < 5; ++j)
     {
-        const float c = juce::jlimit (0.0f, 1.0f, processor->engine.vowelWeights[(size_t) j].load());
-        const float s = 14.0f * c + 26.0f;
-        const auto place = vowelPadPlace (f1[(size_t) j], f2[(size_t) j]);
-        const auto disc = juce::Rectangle<float> (s, s).withCentre ({ place.x * (W - 28.0f) + 16.0f,
-                                                                     place.y * (H - 28.0f) + 16.0f });
+        const float c = juce::jlimit (0.0f, 1.0f, shownVowels[(size_t) j]);
+        const auto disc = vowelDisc (shownVowels, j);
         g.setColour (accentColours[j % 4].withAlpha (juce::jlimit (0.0f, 1.0f, 0.65f * c + 0.35f)));
         g.fillEllipse (disc);
         g.setColour (Palette::ink);
@@ -339,11 +472,8 @@ void VowelPad::paint (juce::Graphics& g)
     for (int k = 0; k < historyCount; ++k)
     {
         const float fade = 1.0f - (float) k / (float) historySize;
-        const auto p = getHistoryPoint (k);
-        const float size = fade * 8.0f + 4.0f;
         g.setColour (Palette::mint.withAlpha (fade * 0.8f));
-        g.fillEllipse (juce::Rectangle<float> (size, size).withCentre ({ (1.0f - p.x) * (W - 28.0f) + 16.0f,
-                                                                        p.y * (H - 28.0f) + 16.0f }));
+        g.fillEllipse (historyDot (k));
     }
 
     const auto labels = juce::Rectangle<float> (12.0f, 6.0f, std::max (0.0f, W - 20.0f), std::max (0.0f, H - 8.0f));
@@ -459,9 +589,58 @@ void BounceScope::pushSamples (const float* samples, int count)
         repaint();
 }
 
-void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
-                                const juce::Range<float>* levels, int numLevels, int nextSample)
+namespace
 {
+    /** Device pixel columns across a width. */
+    int pixelColumns (float width, float pixelsPerUnit) noexcept
+    {
+        return juce::jmax (1, (int) std::ceil (width * pixelsPerUnit - 0.001f));
+    }
+
+    /** How far a round pen of radius r moved along the polyline (xs, ys) of n points
+        (xs rising) reaches at x: the lowest y it covers there for side -1, the highest
+        for side +1. The polyline must span x. first is the first point worth looking
+        at; it only moves on, so calls for rising x cost a few points each.
+    */
+    float penReach (const float* xs, const float* ys, int n, int& first, float x, float r, float side) noexcept
+    {
+        while (first + 1 < n && xs[first + 1] < x - r)
+            ++first;
+
+        float best = side < 0.0f ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+        auto consider = [&] (float y) { best = side < 0.0f ? juce::jmin (best, y) : juce::jmax (best, y); };
+
+        for (int k = first; k < n && xs[k] <= x + r; ++k)
+        {
+            const float x0 = xs[k], y0 = ys[k];
+
+            if (std::abs (x0 - x) <= r)
+                consider (y0 + side * std::sqrt (juce::jmax (0.0f, r * r - (x0 - x) * (x0 - x))));
+
+            if (k + 1 >= n || xs[k + 1] <= x0)
+                continue;
+
+            // Inside a segment the reach is furthest where the pen's edge runs parallel to
+            // it (always within r of x); otherwise at one of its ends.
+            const float x1 = xs[k + 1];
+            const float m = (ys[k + 1] - y0) / (x1 - x0);
+            const float norm = std::sqrt (1.0f + m * m);
+            const float touch = x + side * r * m / norm;
+
+            if (touch > x0 && touch < x1)
+                consider (y0 + m * (touch - x0) + side * r / norm);
+        }
+
+        return best;
+    }
+}
+
+void BounceScope::makeBand (Band& b, juce::Rectangle<float> area,
+                            const juce::Range<float>* levels, int numLevels, int nextSample) noexcept
+{
+    b.size = 0;
+    numLevels = juce::jmin (numLevels, levelsShown);
+
     if (numLevels <= 0)
         return;
 
@@ -472,27 +651,80 @@ void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
     // A non-finite input sample draws as silence: NaN would pass the limit and bend the whole band.
     auto yOf = [&] (float v) { return std::isfinite (v) ? yc - juce::jlimit (-1.0f, 1.0f, 2.5f * v) * hh : yc; };
 
-    juce::Path band;
-
     for (int i = 0; i < numLevels; ++i)
     {
         const auto& level = levels[(nextSample + i) % numLevels];
-
-        if (i == 0)
-            band.startNewSubPath (xAt (i), yOf (level.getEnd()));
-        else
-            band.lineTo (xAt (i), yOf (level.getEnd()));
+        b.x[(size_t) i] = xAt (i);
+        b.top[(size_t) i] = yOf (level.getEnd());
+        b.bottom[(size_t) i] = yOf (level.getStart());
     }
 
-    for (int i = numLevels - 1; i >= 0; --i)
-        band.lineTo (xAt (i), yOf (levels[(nextSample + i) % numLevels].getStart()));
+    b.size = numLevels;
+}
 
-    band.closeSubPath();
+void BounceScope::paintChannel (juce::Graphics& g, juce::Rectangle<float> area,
+                                const juce::Range<float>* levels, int numLevels, int nextSample)
+{
+    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
+    makeBand (band, area, levels, numLevels, nextSample);
+
+    if (band.size <= 0)
+        return;
+
+    const int n = band.size;
+    const float hh = area.getHeight() / 2.0f;
+    const float yc = area.getY() + hh;
+
+    // The glow is what a 6 px round pen along the band's outline covers outside the band:
+    // the band widened by the pen's radius, one point per pixel column, filled under the
+    // band, which hides the rest of the pen's stroke. Stroking the outline itself, with
+    // a joint at each of its thousand corners, cost five times as much as both fills.
+    // The band keeps a point per level: fewer would fill the gaps its spikes show.
+    const int columns = pixelColumns (area.getWidth(), pixelsPerUnit);
+    const auto samples = (size_t) columns + 2;
+    glowX.resize (samples);
+    glowTop.resize (samples);
+    glowBottom.resize (samples);
+
+    for (size_t j = 0; j < samples; ++j)
+        glowX[j] = j == 0                 ? area.getX()
+                 : j == samples - 1       ? area.getRight()
+                                          : area.getX() + ((float) j - 0.5f) / pixelsPerUnit;
+
+    int firstTop = 0, firstBottom = 0;
+
+    for (size_t j = 0; j < samples; ++j)
+    {
+        glowTop[j] = penReach (band.x.data(), band.top.data(), n, firstTop, glowX[j], glowRadius, -1.0f);
+        glowBottom[j] = penReach (band.x.data(), band.bottom.data(), n, firstBottom, glowX[j], glowRadius, 1.0f);
+    }
+
+    glowPath.clear();
+    glowPath.startNewSubPath (glowX[0], glowTop[0]);
+
+    for (size_t j = 1; j < samples; ++j)
+        glowPath.lineTo (glowX[j], glowTop[j]);
+
+    for (size_t j = samples; j-- > 0;)
+        glowPath.lineTo (glowX[j], glowBottom[j]);
+
+    glowPath.closeSubPath();
+
+    bandPath.clear();
+    bandPath.startNewSubPath (band.x[0], band.top[0]);
+
+    for (int k = 1; k < n; ++k)
+        bandPath.lineTo (band.x[(size_t) k], band.top[(size_t) k]);
+
+    for (int k = n; k-- > 0;)
+        bandPath.lineTo (band.x[(size_t) k], band.bottom[(size_t) k]);
+
+    bandPath.closeSubPath();
 
     g.setColour (Palette::pink.withAlpha ((juce::uint8) 0x40));
-    g.strokePath (band, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillPath (glowPath);
     g.setGradientFill (juce::ColourGradient (Palette::pink, area.getX(), yc, Palette::yellow, area.getRight(), yc, false));
-    g.fillPath (band);
+    g.fillPath (bandPath);
 }
 
 //==============================================================================

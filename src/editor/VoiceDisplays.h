@@ -3,8 +3,11 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/LayerCache.h"
+
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace skerrow
 {
@@ -50,12 +53,32 @@ class PitchCompass  : public juce::Component
 public:
     explicit PitchCompass (Processor&);
 
-    /** Repaints the dial when anything it shows has changed since the last refresh. */
+    /** Reads what the dial shows and repaints what changed since the last refresh: the
+        whole dial for a new note, key or snap setting, else only where the needle, the
+        bend arc and the hub's texts were and are. The dial is painted from what the
+        last refresh read.
+    */
     void refresh();
 
     void paint (juce::Graphics&) override;
 
+    /** The twelve segments and their labels, drawn once per note, key and size; and the
+        hub, drawn once per size. The needle and the texts are drawn between and over them.
+    */
+    const LayerCache& getDialLayer() const noexcept     { return dial; }
+    const LayerCache& getHubLayer() const noexcept      { return hub; }
+
 private:
+    /** The dial's size: radius and centre. */
+    struct Geometry
+    {
+        float r = 0.0f, cx = 0.0f, cy = 0.0f;
+    };
+
+    Geometry geometry() const noexcept;
+    void paintDial (juce::Graphics&, int note, int rootIndex, int scaleIndex) const;
+    void paintHub (juce::Graphics&) const;
+
     /** The values the picture is drawn from; those that cannot show are zero. */
     struct Shown
     {
@@ -69,6 +92,9 @@ private:
 
     Shown readShown() const;
 
+    /** Where the parts that move between two refreshes of the same note lie. */
+    juce::RectangleList<int> movingArea (const Shown&) const;
+
     Processor* processor;
     Shown shown;
     std::atomic<float>* bendMode;
@@ -76,6 +102,8 @@ private:
     std::atomic<float>* root;
     std::atomic<float>* scale;
     std::atomic<float>* octave;
+    LayerCache dial, hub;
+    std::array<int, 3> dialShows { -2, -1, -1 };   // note, root and scale of the dial layer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchCompass)
 };
@@ -93,7 +121,9 @@ public:
     void pushHistory (bool voiced, float x, float y) noexcept;
 
     /** Repaints the pad when the history, the vowel weights or the calibration changed
-        since the last refresh.
+        since the last refresh: the whole pad for a new calibration, else only where the
+        vowel discs and the history's dots were and are. The pad is painted from what
+        the last refresh read.
     */
     void refresh();
 
@@ -103,11 +133,17 @@ public:
     juce::Point<float> getHistoryPoint (int k) const noexcept;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
     /** The vowel weights and the calibrated formants, as last refreshed. */
     using Vowels = std::array<float, 15>;
     Vowels readVowels() const;
+
+    /** The box round the history's dots. */
+    juce::Rectangle<int> trailArea() const;
+    juce::Rectangle<float> vowelDisc (const Vowels&, int j) const noexcept;
+    juce::Rectangle<float> historyDot (int k) const noexcept;
 
     Processor* processor;
     std::array<juce::Point<float>, historySize> history {};
@@ -115,6 +151,7 @@ private:
     int historyCount = 0;
     bool historyChanged = false;
     Vowels shownVowels {};
+    juce::Rectangle<int> shownTrail;    // trailArea() as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VowelPad)
 };
@@ -157,10 +194,27 @@ public:
                        const juce::Range<float>* levels, int numLevels, int nextSample) override;
 
     /** Samples the picture spans: 512 levels of 64 samples. */
-    static constexpr int samplesShown = 512 * 64;
+    static constexpr int levelsShown = 512;
+    static constexpr int samplesShown = levelsShown * 64;
+
+    /** The half width of the pink glow round the band, in pixels. */
+    static constexpr float glowRadius = 3.0f;
+
+    /** The band's outline: a point for each level, in ring order, across the area. */
+    struct Band
+    {
+        int size = 0;
+        std::array<float, levelsShown> x {}, top {}, bottom {};
+    };
+
+    static void makeBand (Band& band, juce::Rectangle<float> area,
+                          const juce::Range<float>* levels, int numLevels, int nextSample) noexcept;
 
 private:
     juce::int64 silentRun = samplesShown + 64;   // exact zeros at the end of what was pushed; none pushed is silence
+    Band band;
+    std::vector<float> glowX, glowTop, glowBottom;
+    juce::Path bandPath, glowPath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BounceScope)
 };

@@ -660,6 +660,44 @@ TEST_F (BoardTabTest, TheMonitorFollowsTheLastController)
     EXPECT_FALSE (test::samePixels (none, monitor()));
 }
 
+TEST_F (BoardTabTest, AKnobTurningRepaintsTheMonitorLineAndItsControlOnly)
+{
+    // The page as the top component, so that every repaint it asks for is recorded.
+    page->setTopLeftPosition (0, 0);
+    auto* recorder = new test::FrameRecorder (*page);
+    page->setCachedComponentImage (recorder);   // owned by the page
+    recorder->paintPending();
+    test::runPendingMessages();
+    recorder->dirty.clear();
+
+    // CC 21 moves the first control ("glide") through the default map.
+    processor.resetCcMapFromBoard();
+    page->tick();
+    test::runPendingMessages();
+    recorder->paintPending();
+
+    for (int value : { 10, 90, 40 })
+    {
+        sendController (21, value);
+        test::runPendingMessages();   // the parameter's attachment moves the knob
+        page->tick();
+
+        juce::RectangleList<int> allowed (BoardTab::monitorArea());
+        allowed.add (item (0).getBounds());
+        EXPECT_TRUE (recorder->dirty.containsRectangle (BoardTab::monitorArea())) << value;
+
+        for (const auto& r : recorder->dirty)
+            EXPECT_TRUE (allowed.containsRectangle (r)) << value << ": " << r.toString();
+
+        recorder->paintPending();
+    }
+
+    // A new map relabels every control.
+    processor.ccMapChanged = true;
+    page->tick();
+    EXPECT_TRUE (recorder->dirty.containsRectangle (item (5).getBounds()));
+}
+
 TEST_F (BoardTabTest, TheStaticLayerIsPaintedOncePerMode)
 {
     for (int i = 0; i < 3; ++i)

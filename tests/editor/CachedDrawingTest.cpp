@@ -22,35 +22,6 @@ namespace
 
 using test::FrameRecorder;
 
-struct Difference
-{
-    int largest = 0;        // the largest difference of one channel of one pixel, 0..255
-    int pixelsOverOne = 0;  // pixels with a channel more than 1 apart
-};
-
-Difference compare (const juce::Image& a, const juce::Image& b)
-{
-    Difference d;
-
-    if (a.getBounds() != b.getBounds())
-        return { 255, a.getWidth() * a.getHeight() };
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
-            const int worst = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
-                                          std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
-            d.largest = std::max (d.largest, worst);
-            d.pixelsOverOne += worst > 1 ? 1 : 0;
-        }
-
-    return d;
-}
-
 // Compositing a cached layer rounds differently from drawing straight onto the
 // picture: at most 5 steps of 255 (a translucent dot over a transparent layer, or the
 // odd glyph edge of the Windows faces), on under one pixel in a thousand. A scale that
@@ -64,9 +35,39 @@ constexpr int glyphRoundingSteps = 3;
 void expectLooksTheSame (const juce::Image& cached, const juce::Image& full, const juce::String& what,
                          int largestStep = 5, int pixelsPerDifference = 1000)
 {
-    const auto d = compare (cached, full);
+    const auto d = test::compareImages (cached, full);
     EXPECT_LE (d.largest, largestStep) << what;
     EXPECT_LE (d.pixelsOverOne, cached.getWidth() * cached.getHeight() / pixelsPerDifference) << what;
+}
+
+/** The pixels the recorder was asked for inside a display of the editor. */
+int dirtyPixelsIn (const FrameRecorder& recorder, const juce::Component& editor, const juce::Component& display)
+{
+    auto inside = recorder.dirty;
+    inside.clipTo (editor.getLocalArea (&display, display.getLocalBounds()));
+    int area = 0;
+
+    for (const auto& r : inside)
+        area += r.getWidth() * r.getHeight();
+
+    return area;
+}
+
+/** A voice gliding up from note 60 with the note held, frame by frame, its vowel
+    sliding from near A towards E.
+*/
+void sing (Processor& processor, int frame)
+{
+    auto& engine = processor.engine;
+    engine.currentNote = 60;
+    engine.voiced = true;
+    engine.noteFloat = 59.6f + 0.04f * (float) frame;
+    engine.pitchHz = 261.62557f + 1.37f * (float) frame;
+    engine.bendSemitones = frame % 8 < 4 ? 0.0f : -0.3f + 0.02f * (float) frame;
+    engine.padX = 0.3f + 0.01f * (float) frame;
+    engine.padY = 0.6f - 0.005f * (float) frame;
+    engine.vowelWeights[0] = 0.8f - 0.02f * (float) frame;
+    engine.vowelWeights[1] = 0.1f + 0.02f * (float) frame;
 }
 
 //==============================================================================
@@ -161,7 +162,7 @@ TEST_F (CachedDrawingTest, FramesPaintedWhereAskedMatchAFullPaint)
     // Frame after frame, only the asked-for areas are painted over the last picture:
     // a dot that moved and left a stale copy, or a change that asked for no repaint,
     // would show as a difference from the picture drawn in full.
-    for (int page : { 0, 1 })
+    for (int page = 0; page < Editor::numPages; ++page)
     {
         editor->setTab (page);
         recorder->paintPending();
@@ -180,25 +181,33 @@ TEST_F (CachedDrawingTest, FramesPaintedWhereAskedMatchAFullPaint)
 
 TEST_F (CachedDrawingTest, AnimationRepaintsOnlyTheDotsWhereTheBackgroundShows)
 {
-    editor->setTab (0);
-    recorder->paintPending();
-
-    for (int i = 0; i < 12; ++i)
+    for (int page = 0; page < Editor::numPages; ++page)
     {
-        editor->timerCallback();
-
-        int area = 0;
-
-        for (const auto& r : recorder->dirty)
-            area += r.getWidth() * r.getHeight();
-
-        // 16 dots of 30 x 30 px at most, old and new places; behind the cards none at all.
-        EXPECT_LE (area, 16 * 2 * 30 * 30) << i;
-
-        for (const auto& r : recorder->dirty)
-            EXPECT_FALSE (voicePage().getOpaqueCover().intersects (r - voicePage().getPosition())) << i;
-
+        editor->setTab (page);
         recorder->paintPending();
+
+        // The cards of every page, its own and its children's, hide the board behind them.
+        const auto cover = findOpaqueCover (editor->getPage (page));
+        const auto pageArea = editor->getPage (page).getBounds();
+        int covered = 0;
+
+        for (const auto& r : cover)
+            covered += r.getIntersection (pageArea).getWidth() * r.getIntersection (pageArea).getHeight();
+
+        EXPECT_GT (covered, pageArea.getWidth() * pageArea.getHeight() / 2) << page;
+
+        for (int i = 0; i < 12; ++i)
+        {
+            editor->timerCallback();
+
+            // 16 dots of 30 x 30 px at most, old and new places; behind the cards none at all.
+            EXPECT_LE (recorder->dirtyPixels(), 16 * 2 * 30 * 30) << page << " " << i;
+
+            for (const auto& r : recorder->dirty)
+                EXPECT_FALSE (cover.intersects (r)) << page << " " << i;
+
+            recorder->paintPending();
+        }
     }
 }
 
@@ -327,17 +336,24 @@ TEST_F (CachedDrawingTest, LiveDisplaysRepaintWhenTheirValuesChange)
     page.tick();
     EXPECT_TRUE (recorder->dirty.isEmpty());
 
-    const struct { const char* what; std::function<void()> change; juce::Component* display; } cases[] {
-        { "note",  [this] { processor.engine.currentNote = 62; },            &page.compass },
-        { "held",  [this] { processor.engine.heldNotes[1] = 1u << (60 - 32); }, &page.pianoStrip },
-        { "vowel", [this] { processor.engine.vowelWeights[2] = 0.8f; },     &page.vowelPad },
+    // A weight moves one vowel's disc only; the other changes repaint the whole display.
+    const struct { const char* what; std::function<void()> change; juce::Component* display; bool whole; } cases[] {
+        { "note",  [this] { processor.engine.currentNote = 62; },            &page.compass,    true },
+        { "held",  [this] { processor.engine.heldNotes[1] = 1u << (60 - 32); }, &page.pianoStrip, true },
+        { "vowel", [this] { processor.engine.vowelWeights[2] = 0.8f; },     &page.vowelPad,   false },
     };
 
     for (const auto& c : cases)
     {
         c.change();
         page.tick();
-        EXPECT_TRUE (recorder->dirty.containsRectangle (c.display->getBounds() + page.getPosition())) << c.what;
+        const auto bounds = c.display->getBounds() + page.getPosition();
+        EXPECT_FALSE (recorder->dirty.isEmpty()) << c.what;
+        EXPECT_EQ (recorder->dirty.containsRectangle (bounds), c.whole) << c.what;
+
+        for (const auto& r : recorder->dirty)
+            EXPECT_TRUE (bounds.contains (r)) << c.what;
+
         recorder->paintPending();
         expectLooksTheSame (recorder->frame, fullFrame(), c.what);
     }
@@ -364,6 +380,61 @@ TEST_F (CachedDrawingTest, TheDragChipFollowsItsTakeFile)
     EXPECT_TRUE (recorder->dirty.containsRectangle (chip)) << "the take went away";
     recorder->paintPending();
     expectLooksTheSame (recorder->frame, fullFrame(), "take deleted");
+}
+
+TEST_F (CachedDrawingTest, ASungNoteRepaintsOnlyWhatMovesOnTheCompassAndThePad)
+{
+    auto& compass = voicePage().compass;
+    auto& pad = voicePage().vowelPad;
+    const int whole = compass.getWidth() * compass.getHeight();
+    const int wholePad = pad.getWidth() * pad.getHeight();
+
+    sing (processor, 0);
+    voicePage().tick();
+    EXPECT_EQ (dirtyPixelsIn (*recorder, *editor, compass), whole) << "a new note lights its segment";
+    recorder->paintPending();
+
+    for (int frame = 1; frame <= 24; ++frame)
+    {
+        sing (processor, frame);
+        voicePage().tick();
+
+        // The needle, the bend arc and the hub's texts: well under half the dial.
+        EXPECT_GT (dirtyPixelsIn (*recorder, *editor, compass), 0) << frame;
+        EXPECT_LT (dirtyPixelsIn (*recorder, *editor, compass), whole * 2 / 5) << frame;
+
+        // The vowel discs and the trail of dots, not the well, the grid or the labels.
+        EXPECT_GT (dirtyPixelsIn (*recorder, *editor, pad), 0) << frame;
+        EXPECT_LT (dirtyPixelsIn (*recorder, *editor, pad), wholePad / 2) << frame;
+
+        // Only the displays ask: nothing else on the page changed.
+        for (const auto& r : recorder->dirty)
+            EXPECT_TRUE (editor->getLocalArea (&voicePage(), voicePage().compass.getBounds()
+                                                            .getUnion (voicePage().vowelPad.getBounds())
+                                                            .getUnion (voicePage().scope.getBounds())).contains (r)) << frame;
+
+        recorder->paintPending();
+
+        if (frame % 6 == 0)
+            expectLooksTheSame (recorder->frame, fullFrame(), "frame " + juce::String (frame));
+    }
+
+    // The voice stops: the needle goes, and the picture is whole again.
+    processor.engine.voiced = false;
+
+    for (int frame = 0; frame < VowelPad::historySize; ++frame)
+    {
+        voicePage().tick();   // the trail fades a dot a frame
+        recorder->paintPending();
+    }
+
+    expectLooksTheSame (recorder->frame, fullFrame(), "voice gone");
+
+    // The dial and the hub were painted once for the note, not once a frame.
+    EXPECT_LE (compass.getDialLayer().getNumRenders(), 2);
+    EXPECT_EQ (compass.getHubLayer().getNumRenders(), 1);
+
+    test::writeArtefact (recorder->frame, "voice_page_sung.png");
 }
 
 TEST (BounceScopeRepaints, SilenceAfterSilenceChangesNothing)

@@ -3,6 +3,7 @@
 #include "core/Processor.h"
 #include "editor/PlainKnob.h"
 #include "editor/TouchPlate.h"
+#include "EditorTestSupport.h"
 
 #include <memory>
 
@@ -11,14 +12,7 @@ namespace skerrow::ui
 namespace
 {
 
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, now, at, now, 1, false);
-}
+using test::mouseAt;
 
 class TouchPlateTest  : public ::testing::Test
 {

@@ -154,7 +154,7 @@ TEST (VoiceDisplays, CompassLightsOnlyTheCurrentNote)
 {
     Processor p;
     PitchCompass compass (p);
-    compass.setBounds (0, 0, 288, 268);
+    compass.setBounds (0, 0, 288, 268);   // it shows what its last refresh read
 
     // Segment k's middle: angle k/12 of a turn, radius between 0.68 r and r.
     const float r = (268.0f - 16.0f) / 2.0f, cx = (288.0f - 16.0f) / 2.0f + 8.0f, cy = r + 8.0f;
@@ -165,12 +165,12 @@ TEST (VoiceDisplays, CompassLightsOnlyTheCurrentNote)
     };
 
     p.engine.currentNote = -1;
-    auto idle = render (compass);
+    auto idle = (compass.refresh(), render (compass));
     for (int k = 0; k < 12; ++k)
         EXPECT_FALSE (near (segmentColour (idle, k), Palette::pink, 8)) << k;
 
     p.engine.currentNote = 62;
-    auto playing = render (compass);
+    auto playing = (compass.refresh(), render (compass));
     EXPECT_TRUE (near (segmentColour (playing, 2), Palette::pink, 8));
     EXPECT_FALSE (near (segmentColour (playing, 4), Palette::pink, 8));
 }
@@ -192,7 +192,7 @@ TEST (VoiceDisplays, CompassFollowsTheParametersRawValues)
     p.engine.scale = 0;
     setParameterPlain (p.parameters, "root", 2.0f);
     setParameterPlain (p.parameters, "scale", 0.0f);
-    const auto dMajor = render (compass);
+    const auto dMajor = (compass.refresh(), render (compass));
     EXPECT_TRUE (near (at (dMajor, 1.0f / 12.0f + 0.01f, 0.76f), accentColours[1].withAlpha ((juce::uint8) 0x52), 10));   // C#
     EXPECT_TRUE (near (at (dMajor, 0.01f, 0.76f), Palette::slate, 10));                                                   // C
 
@@ -200,12 +200,12 @@ TEST (VoiceDisplays, CompassFollowsTheParametersRawValues)
     p.engine.currentNote = 62;
     p.engine.voiced = false;
     setParameterPlain (p.parameters, "bend", 1.0f);
-    EXPECT_TRUE (near (at (render (compass), 2.0f / 12.0f, 0.6f), Palette::yellow.withAlpha ((juce::uint8) 0xCC), 10));
+    EXPECT_TRUE (near (at ((compass.refresh(), render (compass)), 2.0f / 12.0f, 0.6f), Palette::yellow.withAlpha ((juce::uint8) 0xCC), 10));
 
     for (float mode : { 0.0f, 2.0f })
     {
         setParameterPlain (p.parameters, "bend", mode);
-        EXPECT_EQ (at (render (compass), 2.0f / 12.0f, 0.6f).getAlpha(), 0) << mode;
+        EXPECT_EQ (at ((compass.refresh(), render (compass)), 2.0f / 12.0f, 0.6f).getAlpha(), 0) << mode;
     }
 }
 

@@ -5,8 +5,10 @@
 namespace skerrow::test
 {
 
-/** Stands in for the window: collects the repaints that reach the editor and paints
-    them, clipped to what was asked for, into one picture that lives on between frames.
+/** Stands in for the window: collects the repaints that reach a top component and
+    paints them, clipped to what was asked for, into one picture that lives on between
+    frames. A repaint that is missing, too small or too large shows in dirty, or as a
+    difference of the picture from one painted whole.
 */
 class FrameRecorder  : public juce::CachedComponentImage
 {
@@ -42,6 +44,17 @@ public:
         juce::Graphics g (*context);
         owner.paintEntireComponent (g, true);
         dirty.clear();
+    }
+
+    /** The pixels asked for since the last paint. */
+    int dirtyPixels() const
+    {
+        int area = 0;
+
+        for (const auto& r : dirty)
+            area += r.getWidth() * r.getHeight();
+
+        return area;
     }
 
     juce::RectangleList<int> dirty;

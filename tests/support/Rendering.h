@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <functional>
 
 namespace skerrow::test
@@ -47,6 +50,83 @@ inline int countDifferentPixels (const juce::Image& a, const juce::Image& b,
         for (int x = region.getX(); x < region.getRight(); ++x)
             if (da.getPixelColour (x, y).getARGB() != db.getPixelColour (x, y).getARGB())
                 ++count;
+
+    return count;
+}
+
+/** How far apart two pictures are. */
+struct ImageDifference
+{
+    int largest = 0;        // the largest difference of one channel of one pixel, 0..255
+    int pixelsOverOne = 0;  // pixels with a channel more than 1 apart
+};
+
+/** The difference of two images of equal size (all pixels 255 apart when the sizes differ). */
+inline ImageDifference compareImages (const juce::Image& a, const juce::Image& b)
+{
+    ImageDifference d;
+
+    if (a.getBounds() != b.getBounds())
+        return { 255, a.getWidth() * a.getHeight() };
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            const int worst = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                          std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            d.largest = std::max (d.largest, worst);
+            d.pixelsOverOne += worst > 1 ? 1 : 0;
+        }
+
+    return d;
+}
+
+/** Pixels of a whose colour lies outside, by more than tolerance in a channel, the range
+    of colours that b holds within one pixel of the same place: what moving an edge by
+    up to a pixel, or covering an edge pixel more or less, cannot explain. Images of
+    different sizes count every pixel.
+*/
+inline int pixelsBeyondAntiAliasing (const juce::Image& a, const juce::Image& b, int tolerance = 4)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+
+    auto channels = [] (juce::Colour c) { return std::array<int, 4> { c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue() }; };
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            std::array<int, 4> low { 255, 255, 255, 255 }, high { 0, 0, 0, 0 };
+
+            for (int ny = std::max (0, y - 1); ny <= std::min (a.getHeight() - 1, y + 1); ++ny)
+                for (int nx = std::max (0, x - 1); nx <= std::min (a.getWidth() - 1, x + 1); ++nx)
+                {
+                    const auto q = channels (db.getPixelColour (nx, ny));
+
+                    for (size_t i = 0; i < 4; ++i)
+                    {
+                        low[i] = std::min (low[i], q[i]);
+                        high[i] = std::max (high[i], q[i]);
+                    }
+                }
+
+            const auto p = channels (da.getPixelColour (x, y));
+
+            for (size_t i = 0; i < 4; ++i)
+                if (p[i] < low[i] - tolerance || p[i] > high[i] + tolerance)
+                {
+                    ++count;
+                    break;
+                }
+        }
 
     return count;
 }
