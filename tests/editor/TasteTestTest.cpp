@@ -409,8 +409,12 @@ TEST_F (TasteTestFixture, AShortCountKeepsTheStepWithItsHint)
 
 TEST_F (TasteTestFixture, AnAllZeroInputIsNoRoomToneAndKeepsTheGate)
 {
-    // No device, or a muted one: the blocks run, and every sample is zero.
+    // No device, or a muted one: the blocks run, and every sample is zero. The feeder
+    // starts with room tone; the engine's analysis window must have let go of it
+    // before START, or a slow run measures its tail.
     startAudio();
+    feeder->play (quiet);
+    ASSERT_TRUE (feeder->hear (0.5));
     openWizard();
     test::setPlain (processor, "gate", -48.0f);
     const auto profileGate = wizard->getProfile().gate;
