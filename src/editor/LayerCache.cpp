@@ -38,7 +38,8 @@ namespace
     /** Draws image pixel p at user position origin + p / scale, in squares of the image,
         skipping those outside the clip.
     */
-    void drawTiles (juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float sx, float sy)
+    void drawTiles (juce::Graphics& g, const juce::Image& image, juce::Point<float> origin, float sx, float sy,
+                    const std::vector<bool>* clearTiles = nullptr)
     {
         const auto drawn = juce::Rectangle<float> (origin.x, origin.y, (float) image.getWidth() / sx,
                                                    (float) image.getHeight() / sy);
@@ -66,9 +67,15 @@ namespace
             return;
         }
 
+        const int tilesAcross = (image.getWidth() + blitTile - 1) / blitTile;
+
         for (int y = firstY; y < endY; y += blitTile)
             for (int x = firstX; x < endX; x += blitTile)
             {
+                // A square with no visible pixel would blend to the very pixels beneath it.
+                if (clearTiles != nullptr && (*clearTiles)[(size_t) (y / blitTile * tilesAcross + x / blitTile)])
+                    continue;
+
                 const auto square = juce::Rectangle<int> (x, y, blitTile, blitTile).getIntersection (image.getBounds());
                 const auto onScreen = juce::Rectangle<float> (origin.x + (float) square.getX() / sx,
                                                               origin.y + (float) square.getY() / sy,
@@ -116,7 +123,7 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const Paint
     if (! valid || area != builtArea || scale != builtScale || offset != builtOffset)
         rebuild (area, scale, offset, painter);
 
-    drawTiles (g, image, area.getPosition().toFloat() - offset / scale, scale, scale);
+    drawTiles (g, image, area.getPosition().toFloat() - offset / scale, scale, scale, &clearTiles);
 }
 
 void drawImageInTiles (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
@@ -153,6 +160,24 @@ void LayerCache::rebuild (juce::Rectangle<int> area, float scale, juce::Point<fl
     valid = true;
     ++builds;
     findOpaqueArea();
+    findClearTiles();
+}
+
+void LayerCache::findClearTiles()
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const int across = (data.width + blitTile - 1) / blitTile;
+    const int down = (data.height + blitTile - 1) / blitTile;
+    clearTiles.assign ((size_t) (across * down), true);
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+
+        for (int x = 0; x < data.width; ++x)
+            if (line[x].getAlpha() != 0)
+                clearTiles[(size_t) (y / blitTile * across + x / blitTile)] = false;
+    }
 }
 
 void LayerCache::findOpaqueArea()

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace skerrow::ui
 {
@@ -58,6 +59,7 @@ public:
 private:
     void rebuild (juce::Rectangle<int> area, float scale, juce::Point<float> offset, const Painter& painter);
     void findOpaqueArea();
+    void findClearTiles();
 
     juce::Image image;
     juce::Rectangle<int> builtArea;
@@ -66,6 +68,7 @@ private:
     bool valid = false;
     int builds = 0;
     juce::RectangleList<int> opaque;
+    std::vector<bool> clearTiles;       // per blitted square of the image: no pixel shows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerCache)
 };

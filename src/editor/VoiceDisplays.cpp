@@ -153,8 +153,10 @@ void PitchCompass::refresh()
         return;
     }
 
-    for (const auto& r : area)
-        repaint (r);
+    // One box round the hub, the needle and the arc, old and new: they all meet at the
+    // hub, and apart they would cut the repaint into a clip region of many rectangles,
+    // which every path and layer drawn through it pays for.
+    repaint (area.getBounds());
 }
 
 juce::RectangleList<int> PitchCompass::movingArea (const Shown& s) const
@@ -383,9 +385,9 @@ void VowelPad::refresh()
         return;
     }
 
-    // The trail as one box, and each disc whose size changed: a trail of two dozen dots
-    // as separate repaints would cut the picture into a clip region that costs every
-    // layer drawn through it more.
+    // The trail and each disc whose size changed, as one box: separate boxes would cut
+    // the repaint into a clip region of dozens of rectangles, which every disc, dot and
+    // layer drawn through it pays for more than the few more pixels of one box.
     juce::RectangleList<int> area (trail.getUnion (shownTrail));
     shownTrail = trail;
 
@@ -394,8 +396,7 @@ void VowelPad::refresh()
             for (const auto* v : { &before, &now })
                 area.add (vowelDisc (*v, j).expanded (2.0f).getSmallestIntegerContainer());
 
-    for (const auto& r : area)
-        repaint (r);
+    repaint (area.getBounds());
 }
 
 void VowelPad::resized()

@@ -54,7 +54,7 @@ public:
     explicit PitchCompass (Processor&);
 
     /** Reads what the dial shows and repaints what changed since the last refresh: the
-        whole dial for a new note, key or snap setting, else only where the needle, the
+        whole dial for a new note, key or snap setting, else the box round where the needle, the
         bend arc and the hub's texts were and are. The dial is painted from what the
         last refresh read.
     */
@@ -122,7 +122,7 @@ public:
 
     /** Repaints the pad when the history, the vowel weights or the calibration changed
         since the last refresh: the whole pad for a new calibration, else only where the
-        vowel discs and the history's dots were and are. The pad is painted from what
+        vowel discs and the history's dots were and are, as one box. The pad is painted from what
         the last refresh read.
     */
     void refresh();

@@ -240,7 +240,18 @@ void VoiceTab::resized()
 
 void VoiceTab::paint (juce::Graphics& g)
 {
-    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintBackdrop (lg); }, this);
+    {
+        // The scope paints every pixel of its area opaque on each of its frames, so the
+        // cards are not blitted beneath it; one pixel in from its edges, which a scale
+        // between device pixels leaves partly covered. Drawn in full, everything is.
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (LayerCache::isCachingEnabled())
+            g.excludeClipRegion (scope.getBounds().reduced (1));
+
+        if (! g.isClipEmpty())
+            backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& lg) { paintBackdrop (lg); }, this);
+    }
 
     g.setColour (Palette::cream);
     g.setFont (morvel::boldFont (13.0f));

@@ -437,6 +437,25 @@ TEST_F (CachedDrawingTest, ASungNoteRepaintsOnlyWhatMovesOnTheCompassAndThePad)
     test::writeArtefact (recorder->frame, "voice_page_sung.png");
 }
 
+TEST_F (CachedDrawingTest, NoCardShowsWhereItIsLeftOutUnderTheScope)
+{
+    // The page blits no card beneath the scope: also at a scale that puts the scope's
+    // edges between device pixels, its edges must look as drawn in full.
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        sing (processor, frame);
+        step();
+    }
+
+    for (const float scale : { 1.0f, 1.25f })
+    {
+        const auto area = (editor->getLocalArea (&voicePage(), voicePage().scope.getBounds().expanded (3)).toFloat() * scale)
+                              .getSmallestIntegerContainer();
+        expectLooksTheSame (cachedFrame (scale).getClippedImage (area), fullFrame (scale).getClippedImage (area),
+                            "scale " + juce::String (scale));
+    }
+}
+
 TEST (BounceScopeRepaints, SilenceAfterSilenceChangesNothing)
 {
     struct Parent  : public juce::Component
