@@ -170,6 +170,11 @@ namespace
         }
     }
 
+    size_t ccSlot (const Other& o) noexcept
+    {
+        return (size_t) (o.bytes[0] & 0x0F) * 128 + o.bytes[1];
+    }
+
     void addThinned (std::vector<Other>& others, double ticksPerSecond,
                      std::vector<Entry>& entries, double& latest)
     {
@@ -183,8 +188,16 @@ namespace
         std::vector<int> lastCc (16 * 128, -99);
         std::vector<double> lastCcTime (16 * 128, -1.0);
 
-        for (const auto& o : others)
+        // The value each controller is left at, which the file must end on too.
+        std::vector<size_t> finalCc (16 * 128, others.size());
+
+        for (size_t i = 0; i < others.size(); ++i)
+            if ((others[i].bytes[0] & 0xF0) == 0xB0)
+                finalCc[ccSlot (others[i])] = i;
+
+        for (size_t i = 0; i < others.size(); ++i)
         {
+            const auto& o = others[i];
             const int type = o.bytes[0] & 0xF0;
             const auto channel = (size_t) (o.bytes[0] & 0x0F);
 
@@ -200,9 +213,11 @@ namespace
             }
             else if (type == 0xB0)
             {
-                const auto slot = channel * 128 + o.bytes[1];
+                const auto slot = ccSlot (o);
+                // A rest value is kept, as the bend's centre is.
+                const bool thinnable = o.bytes[2] != 0 && finalCc[slot] != i;
 
-                if (std::abs (o.bytes[2] - lastCc[slot]) < 2 && o.time - lastCcTime[slot] < 0.01)
+                if (thinnable && std::abs (o.bytes[2] - lastCc[slot]) < 2 && o.time - lastCcTime[slot] < 0.01)
                     continue;
 
                 lastCc[slot] = o.bytes[2];

@@ -14,9 +14,10 @@ struct TakeEvent;
     The analysis latency is removed (no time goes below 0), note starts are optionally
     snapped to a grid at the given tempo (each note moves together with its own note-off),
     ghost notes (shorter than shortestNoteSeconds, or of velocity below 10) and unmatched
-    note-offs are dropped, dense pitch-bend and controller streams are thinned, a tempo
-    event goes at tick 0 and notes still held at the end are closed (a quiet one is a
-    ghost). Beatbox notes (channel 10) keep their fixed short length and are judged
+    note-offs are dropped, dense pitch-bend and controller streams are thinned (the
+    bend's centre, a controller's 0 and each controller's last value always stay), a
+    tempo event goes at tick 0 and notes still held at the end are closed (a quiet one
+    is a ghost). Beatbox notes (channel 10) keep their fixed short length and are judged
     only by their velocity.
 
     No tick goes beyond the longest delta time a standard MIDI file holds (2^28 - 1):
