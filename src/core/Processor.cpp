@@ -83,6 +83,11 @@ void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     // The engine forgets its notes when it is prepared; end them downstream first.
     collectNoteOffs (pendingOutEvents);
 
+    // The take clock counts samples at one rate: what it counted at the old rate goes
+    // into seconds, so a take's time runs on unbroken at the new one.
+    takeSecondsBeforePrepare += (double) takeSamplePos.load() / sampleRate;
+    takeSamplePos = 0;
+
     sampleRate = newSampleRate;
     const int n = juce::jmax (64, samplesPerBlock);
 
@@ -333,6 +338,7 @@ int64_t Processor::takeClockAtBlockStart() noexcept
     {
         takeClockSeen = clockRequest;
         takeSamplePos = 0;
+        takeSecondsBeforePrepare = 0.0;
     }
 
     return takeSamplePos.load();
@@ -345,7 +351,7 @@ void Processor::recordTakeEvent (int64_t takeSample, const MidiEvent& e) noexcep
 
     const auto written = takeFifo.write (1);
     auto& slot = takeEvents[(size_t) (written.blockSize1 > 0 ? written.startIndex1 : written.startIndex2)];
-    slot.seconds = (double) takeSample / sampleRate;
+    slot.seconds = takeSecondsBeforePrepare + (double) takeSample / sampleRate;
     slot.status = (uint8_t) e.status();
     slot.data1 = (uint8_t) e.data1();
     slot.data2 = (uint8_t) e.data2();

@@ -268,6 +268,9 @@ private:
     // Raised by setTakeRecording; the audio thread zeroes the take clock when it sees a new value.
     std::atomic<uint32_t> takeClockRequest { 0 };
     uint32_t takeClockSeen = 0;
+    // The take's seconds before the last preparation; takeSamplePos counts on from
+    // there at the current rate.
+    double takeSecondsBeforePrepare = 0.0;
 
     // Note-offs to send out and play at the start of the next block (queued by prepareToPlay).
     MidiEventQueue pendingOutEvents;

@@ -164,16 +164,25 @@ TEST (TakeFifo, RecStartsAFreshTakeAndStopKeepsWhatWaits)
     EXPECT_EQ (take[1].seconds, 128.0 / 48000.0);
     EXPECT_EQ ((int) take[1].data2, 3);
 
-    // A new take discards what the previous one left and restarts the clock.
+    // A take runs on in seconds when the device moves to another rate ...
+    take.clear();
     p.setTakeRecording (true);
     blockWithMessage (5);
+    p.prepareToPlay (96000.0, 128);
+    blockWithMessage (6);
+    ASSERT_EQ (p.drainTake (take), 2);
+    EXPECT_EQ (take[1].seconds, 128.0 / 48000.0);
+
+    // ... and a new take discards what the previous one left and restarts the
+    // clock, the time before that move included.
+    blockWithMessage (7);
     p.setTakeRecording (false);
     p.setTakeRecording (true);
-    blockWithMessage (6);
+    blockWithMessage (8);
 
     take.clear();
     ASSERT_EQ (p.drainTake (take), 1);
-    EXPECT_EQ ((int) take[0].data2, 6);
+    EXPECT_EQ ((int) take[0].data2, 8);
     EXPECT_EQ (take[0].seconds, 0.0);
 }
 

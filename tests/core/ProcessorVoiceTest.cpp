@@ -45,6 +45,23 @@ struct Session
 
     bool finished() const noexcept  { return position >= (int64_t) signal.size(); }
 
+    /** The device moves to another rate or block size between two blocks: the
+        Processor is prepared again, and the signal from here on is heard at that rate.
+    */
+    void prepare (double newRate, int blockSize)
+    {
+        rateStartSeconds = secondsAt (position);
+        rateStartSample = position;
+        sampleRate = newRate;
+        p.prepareToPlay (newRate, blockSize);
+    }
+
+    /** The time of a sample since the first block, at the rates it was played at. */
+    double secondsAt (int64_t sample) const noexcept
+    {
+        return rateStartSeconds + (double) (sample - rateStartSample) / sampleRate;
+    }
+
     /** One block of the signal (silence past its end) through processBlock, or
         through processBlockBypassed, with nextHostMidi as the host's MIDI. With
         hostNotes, the block also carries a host note-on and note-off on MIDI
@@ -94,6 +111,7 @@ struct Session
             const TimedEvent e { position + m.samplePosition, m.data[0], m.numBytes > 1 ? m.data[1] : 0,
                                  m.numBytes > 2 ? m.data[2] : 0 };
             midiOut.push_back (e);
+            midiOutSeconds.push_back (secondsAt (e.sample));
             lastBlock.push_back (e);
         }
 
@@ -128,9 +146,12 @@ struct Session
     juce::MidiBuffer nextHostMidi;  // host MIDI for the next block only
     int64_t position = 0;
     std::vector<TimedEvent> midiOut, lastBlock;
+    std::vector<double> midiOutSeconds;     // the time of each midiOut event
     std::vector<float> output;
     bool countAllocations = false;
     long allocations = 0;
+    double sampleRate = rate, rateStartSeconds = 0.0;
+    int64_t rateStartSample = 0;
 };
 
 double rms (const std::vector<float>& v, size_t from, size_t to)
@@ -230,11 +251,17 @@ std::string describe (const std::set<Place>& places)
 
 constexpr double ticksPerSecond = 120.0 / 60.0 * 960.0;   // of a take saved at 120 BPM
 
-/** Drains the take the session recorded, checks that it is the MIDI output sample
-    for sample, and saves it without latency or grid: returns the start and end
-    tick of every note in the file, each of which must have its note-off.
+struct SavedTake
+{
+    std::vector<std::pair<double, double>> notes;   // the start and end tick of each note
+    std::map<Place, int> controllers;               // the value each controller ends at
+};
+
+/** Drains the take the session recorded, checks that it is the MIDI output event
+    for event at the same times, and saves it without latency or grid. Every note
+    in the file must have its note-off.
 */
-std::vector<std::pair<double, double>> savedNotes (Processor& p, const Session& session)
+SavedTake saveTake (Processor& p, const Session& session)
 {
     std::vector<TakeEvent> take;
     p.drainTake (take);
@@ -244,7 +271,7 @@ std::vector<std::pair<double, double>> savedNotes (Processor& p, const Session& 
     {
         const auto& e = session.midiOut[i];
         EXPECT_TRUE (take[i].status == e.status && take[i].data1 == e.data1 && take[i].data2 == e.data2) << i;
-        EXPECT_DOUBLE_EQ (take[i].seconds, (double) e.sample / rate) << i;
+        EXPECT_DOUBLE_EQ (take[i].seconds, session.midiOutSeconds[i]) << i;
     }
 
     int kept = 0, ghosts = 0;
@@ -252,23 +279,28 @@ std::vector<std::pair<double, double>> savedNotes (Processor& p, const Session& 
     EXPECT_EQ (ghosts, 0);
 
     const auto& track = *file.getTrack (0);
-    std::vector<std::pair<double, double>> spans;
+    SavedTake saved;
 
     for (int i = 0; i < track.getNumEvents(); ++i)
     {
         const auto* event = track.getEventPointer (i);
+        const auto& m = event->message;
 
-        if (event->message.isNoteOn())
+        if (m.isNoteOn())
         {
             EXPECT_NE (event->noteOffObject, nullptr);
 
             if (event->noteOffObject != nullptr)
-                spans.push_back ({ event->message.getTimeStamp(), event->noteOffObject->message.getTimeStamp() });
+                saved.notes.push_back ({ m.getTimeStamp(), event->noteOffObject->message.getTimeStamp() });
+        }
+        else if (m.isController())
+        {
+            saved.controllers[{ m.getChannel() - 1, m.getControllerNumber() }] = m.getControllerValue();
         }
     }
 
-    EXPECT_EQ ((int) spans.size(), kept);
-    return spans;
+    EXPECT_EQ ((int) saved.notes.size(), kept);
+    return saved;
 }
 
 /** E minor, sung a little off the notes, with one note between two scale notes. */
@@ -490,7 +522,7 @@ TEST (ProcessorVoiceBypass, ATakeGetsTheNoteOffsAndTheTimeOfTheBypass)
 
     const auto ons = session.noteOns();
     ASSERT_EQ (ons.size(), 6u);
-    const auto spans = savedNotes (p, session);
+    const auto spans = saveTake (p, session).notes;
     ASSERT_EQ (spans.size(), 6u);
 
     for (size_t i = 0; i < 6; ++i)
@@ -546,6 +578,58 @@ TEST (ProcessorVoiceBypass, EndsASoundingBeatboxNoteOnce)
 
     EXPECT_EQ (drumOffs, 1);
 }
+
+//==============================================================================
+class ProcessorVoiceTakeRate  : public ::testing::TestWithParam<double> {};
+
+// A note sung from 2 s with the envelope on the sustain pedal, still held when
+// the device moves to another rate at 3 s, then a second of silence at that
+// rate. The take's time runs on in seconds across the move: the saved take is
+// the MIDI output at the same times, keeps the note from its start to the move,
+// and leaves every controller where the output left it, the pedal at 0.
+TEST_P (ProcessorVoiceTakeRate, KeepsItsTimeInSecondsAcrossTheMove)
+{
+    const double newRate = GetParam();
+    Processor p;
+    p.prepareToPlay (rate, 480);
+    setPlain (p, "channel", 1.0f);
+    setPlain (p, "ccEnv", 64.0f);
+    p.setTakeRecording (true);
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-16.0).silence (2.0).steady (hz (64.0), 1.0);
+    Session session (p, voice.render());
+    session.playAll ({ 480 });
+
+    ControllerLedger live;
+    live.add (session.midiOut);
+    const Place pedal { 0, 64 };
+    ASSERT_GT (live.values[pedal], 0) << "the pedal is not raised";
+    ASSERT_EQ (session.noteOns().size(), 1u);
+    ASSERT_EQ (session.position, (int64_t) (3.0 * rate));
+
+    session.prepare (newRate, 480);
+    session.signal.resize (session.signal.size() + (size_t) newRate);
+    session.playAll ({ 480 });
+
+    live.add (session.midiOut);
+    EXPECT_EQ (live.values[pedal], 0);
+
+    double noteOnSeconds = -1.0;
+
+    for (size_t i = 0; i < session.midiOut.size() && noteOnSeconds < 0.0; ++i)
+        if (session.midiOut[i].isNoteOn())
+            noteOnSeconds = session.midiOutSeconds[i];
+
+    const auto saved = saveTake (p, session);
+    ASSERT_EQ (saved.notes.size(), 1u);
+    EXPECT_NEAR (saved.notes[0].first, noteOnSeconds * ticksPerSecond, 1.0);
+    EXPECT_NEAR (saved.notes[0].second, 3.0 * ticksPerSecond, 1.0);
+    EXPECT_EQ (saved.controllers, live.values);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ProcessorVoiceTakeRate, ::testing::Values (96000.0, 44100.0),
+                          [] (const auto& info) { return "to_" + std::to_string ((int) info.param); });
 
 //==============================================================================
 struct ControllerCase
@@ -764,7 +848,7 @@ TEST_P (ProcessorVoiceRetrigger, EndsTheHeldNoteRightBeforeStartingItAgain)
     for (const auto& e : notes)
         EXPECT_EQ (e.data1, 64);
 
-    const auto spans = savedNotes (p, session);
+    const auto spans = saveTake (p, session).notes;
     ASSERT_EQ (spans.size(), 2u);
     EXPECT_NEAR (spans[0].second, spans[1].first, 1.0);
     EXPECT_NEAR (spans[1].first, (double) notes[2].sample / rate * ticksPerSecond, 1.0);
