@@ -223,9 +223,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             scopeWriteIndex.store (w, std::memory_order_release);
         }
 
-        // 4. Voice analysis.
+        // 4. Voice analysis, after the note-offs a preparation left: a note the engine
+        //    finds again in this chunk starts after the old one ended, in the take too.
         engineEvents.clear();
-        engine.process (analysis, len, engineEvents);
 
         if (pos == 0)
         {
@@ -234,6 +234,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
             pendingOutEvents.clear();
         }
+
+        engine.process (analysis, len, engineEvents);
 
         // 5. The Editor's messages, at the chunk's first sample.
         uiMidiFifo.drain ([this] (int32_t slot)

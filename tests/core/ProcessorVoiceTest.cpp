@@ -631,6 +631,44 @@ TEST_P (ProcessorVoiceTakeRate, KeepsItsTimeInSecondsAcrossTheMove)
 INSTANTIATE_TEST_SUITE_P (Rates, ProcessorVoiceTakeRate, ::testing::Values (96000.0, 44100.0),
                           [] (const auto& info) { return "to_" + std::to_string ((int) info.param); });
 
+class ProcessorVoiceTakePrepare  : public ::testing::TestWithParam<int> {};
+
+// A voice held through a new preparation at the same rate: the engine forgets
+// its note, which ends at the next block's first sample, and finds it again in
+// that block (at large blocks) or a later one. The saved take keeps both notes,
+// the first ending at the preparation and the second starting where it was
+// heard again.
+TEST_P (ProcessorVoiceTakePrepare, KeepsBothNotesOfAVoiceHeldThroughIt)
+{
+    const int blockSize = GetParam();
+    Processor p;
+    p.prepareToPlay (rate, blockSize);
+    p.setTakeRecording (true);
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-16.0).silence (0.1).steady (hz (64.0), 2.0).silence (0.3);
+    Session session (p, voice.render());
+
+    while (session.position < (int64_t) rate)
+        session.block (blockSize);
+
+    ASSERT_EQ (session.noteOns().size(), 1u);
+    const auto preparedAt = session.position;
+    session.prepare (rate, blockSize);
+    session.playAll ({ blockSize });
+
+    const auto ons = session.noteOns();
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[1].data1, ons[0].data1);
+
+    const auto spans = saveTake (p, session).notes;
+    ASSERT_EQ (spans.size(), 2u);
+    EXPECT_NEAR (spans[0].second, (double) preparedAt / rate * ticksPerSecond, 1.0);
+    EXPECT_NEAR (spans[1].first, (double) ons[1].sample / rate * ticksPerSecond, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Blocks, ProcessorVoiceTakePrepare, ::testing::Values (256, 1024, 8192));
+
 //==============================================================================
 struct ControllerCase
 {
