@@ -255,6 +255,7 @@ struct SavedTake
 {
     std::vector<std::pair<double, double>> notes;   // the start and end tick of each note
     std::map<Place, int> controllers;               // the value each controller ends at
+    std::map<Place, int> rests;                     // how often each controller is sent 0
 };
 
 /** Drains the take the session recorded, checks that it is the MIDI output event
@@ -295,7 +296,9 @@ SavedTake saveTake (Processor& p, const Session& session)
         }
         else if (m.isController())
         {
-            saved.controllers[{ m.getChannel() - 1, m.getControllerNumber() }] = m.getControllerValue();
+            const Place place { m.getChannel() - 1, m.getControllerNumber() };
+            saved.controllers[place] = m.getControllerValue();
+            saved.rests[place] += m.getControllerValue() == 0;
         }
     }
 
@@ -630,6 +633,41 @@ TEST_P (ProcessorVoiceTakeRate, KeepsItsTimeInSecondsAcrossTheMove)
 
 INSTANTIATE_TEST_SUITE_P (Rates, ProcessorVoiceTakeRate, ::testing::Values (96000.0, 44100.0),
                           [] (const auto& info) { return "to_" + std::to_string ((int) info.param); });
+
+// Sung notes at 32 kHz, where the engine sends a controller every 8 ms, with
+// the envelope on the sustain pedal: every time the output takes the pedal back
+// to 0 as a note fades, the saved take does too, and it ends where the output did.
+TEST (ProcessorVoiceTake, KeepsEveryRestOfAFadingController)
+{
+    constexpr double lowRate = 32000.0;
+    Processor p;
+    setPlain (p, "ccEnv", 64.0f);
+    p.setTakeRecording (true);
+
+    SyntheticVoice voice (lowRate, 7);
+    voice.silence (0.1);
+
+    const double scaleNotes[] { 60.0, 62.0, 64.0, 65.0, 67.0, 69.0, 71.0 };
+
+    for (int i = 0; i < 24; ++i)
+        voice.levelDb (-18.0 - (i % 3) * 3.0).steady (hz (scaleNotes[(i * 3) % 7]), 0.3 + 0.03 * (i % 4)).silence (0.4);
+
+    Session session (p, voice.render());
+    session.prepare (lowRate, 256);     // the session's clock at this rate, too
+    session.playAll ({ 256 });
+
+    ControllerLedger live;
+    live.add (session.midiOut);
+    int liveRests = 0;
+
+    for (const auto& e : session.midiOut)
+        liveRests += e.type() == 0xB0 && e.data1 == 64 && e.data2 == 0;
+
+    ASSERT_GE (liveRests, 20);
+    const auto saved = saveTake (p, session);
+    EXPECT_EQ (saved.rests.at ({ 0, 64 }), liveRests);
+    EXPECT_EQ (saved.controllers, live.values);
+}
 
 class ProcessorVoiceTakePrepare  : public ::testing::TestWithParam<int> {};
 
