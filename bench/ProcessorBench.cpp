@@ -1,16 +1,34 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "SungPhrase.h"
+#include "ThreadClock.h"
 #include "core/Parameters.h"
 #include "core/Processor.h"
 
 namespace
 {
 
-void reportRealtime (benchmark::State& state, int blockSize)
+/** Times one processBlock by this thread's CPU time, keeping the slowest. */
+struct WorstBlock
+{
+    void process (skerrow::Processor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        const double start = skerrow::bench::threadCpuSeconds();
+        processor.processBlock (buffer, midi);
+        seconds = std::max (seconds, skerrow::bench::threadCpuSeconds() - start);
+    }
+
+    double seconds = 0.0;
+};
+
+/** The share of one core, and the slowest block as a share of its own budget. */
+void reportRealtime (benchmark::State& state, int blockSize, const WorstBlock& worst)
 {
     state.counters["realtime_fraction"] = benchmark::Counter ((double) state.iterations() * blockSize / 48000.0,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["worst_block_of_budget"] = worst.seconds / (blockSize / 48000.0);
 }
 
 // Silence through the whole Processor: the floor every other figure sits on.
@@ -22,15 +40,16 @@ void BM_ProcessorSilentBlock (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    WorstBlock worst;
 
     for (auto _ : state)
     {
         buffer.clear();
-        processor.processBlock (buffer, midi);
+        worst.process (processor, buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    reportRealtime (state, blockSize);
+    reportRealtime (state, blockSize, worst);
 }
 
 BENCHMARK (BM_ProcessorSilentBlock)->Arg (64)->Arg (128)->Arg (512);
@@ -54,6 +73,7 @@ void BM_ProcessorBusyBlock (benchmark::State& state)
 
     double phase = 0.0;
     int block = 0;
+    WorstBlock worst;
 
     for (auto _ : state)
     {
@@ -72,7 +92,7 @@ void BM_ProcessorBusyBlock (benchmark::State& state)
         processor.pushUiMidi (0x90, 64, 90);
         processor.pushUiMidi (0x80, 64, 0);
 
-        processor.processBlock (buffer, midi);
+        worst.process (processor, buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
 
         if (++block % 64 == 0)
@@ -84,10 +104,10 @@ void BM_ProcessorBusyBlock (benchmark::State& state)
         }
     }
 
-    reportRealtime (state, blockSize);
+    reportRealtime (state, blockSize, worst);
 }
 
-BENCHMARK (BM_ProcessorBusyBlock)->Arg (64)->Arg (128)->Arg (512);
+BENCHMARK (BM_ProcessorBusyBlock)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
 
 // The whole processBlock on a sung phrase played in a loop, the real voice
 // engine making its notes and the real synth playing them ("Tovel Synth" at
@@ -109,6 +129,7 @@ void BM_ProcessorSungPhrase (benchmark::State& state)
     juce::MidiBuffer midi;
     midi.ensureSize (8192);
     size_t position = 0;
+    WorstBlock worst;
 
     for (auto _ : state)
     {
@@ -118,12 +139,12 @@ void BM_ProcessorSungPhrase (benchmark::State& state)
         buffer.copyFrom (0, 0, phrase.data() + position, blockSize);
         buffer.copyFrom (1, 0, phrase.data() + position, blockSize);
         midi.clear();
-        processor.processBlock (buffer, midi);
+        worst.process (processor, buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         position += (size_t) blockSize;
     }
 
-    reportRealtime (state, blockSize);
+    reportRealtime (state, blockSize, worst);
 }
 
 BENCHMARK (BM_ProcessorSungPhrase)->ArgNames ({ "block", "rack" })

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
+#include "ThreadClock.h"
 #include "engines/SampleMap.h"
 #include "engines/SkerrowSampler.h"
 
@@ -9,18 +8,9 @@ namespace
 {
 
 using namespace skerrow;
+using skerrow::bench::threadCpuSeconds;
 
 constexpr double sampleRate = 48000.0;
-
-/** This thread's CPU time: a worst block measured in it is the sampler's own, not
-    the time the thread spent preempted on a busy machine.
-*/
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
 
 std::shared_ptr<juce::AudioBuffer<float>> stereoNoise (int frames)
 {
@@ -82,9 +72,9 @@ void BM_SamplerTwentyFourVoices (benchmark::State& state)
     for (auto _ : state)
     {
         out.clear();
-        const double start = threadSeconds();
+        const double start = threadCpuSeconds();
         sampler.renderBlock (out, midi, blockSize);
-        const double seconds = threadSeconds() - start;
+        const double seconds = threadCpuSeconds() - start;
         worst = std::max (worst, seconds);
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }

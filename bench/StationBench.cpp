@@ -1,19 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include "ThreadClock.h"
 #include "engines/StationAudio.h"
 
 #include <chrono>
-#include <ctime>
 
 namespace
 {
 
-double threadCpuSeconds() noexcept
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
+using skerrow::bench::threadCpuSeconds;
 
 // The station at its busiest: the plate held, a preview playing, deck 0
 // recording and the two taped decks playing back full takes.
