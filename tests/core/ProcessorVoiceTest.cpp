@@ -615,6 +615,7 @@ TEST_P (ProcessorVoiceTakeRate, KeepsItsTimeInSecondsAcrossTheMove)
     session.signal.resize (session.signal.size() + (size_t) newRate);
     session.playAll ({ 480 });
 
+    live = {};
     live.add (session.midiOut);
     EXPECT_EQ (live.values[pedal], 0);
 
