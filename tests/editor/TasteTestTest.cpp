@@ -428,6 +428,8 @@ TEST_F (TasteTestFixture, AnAllZeroInputIsNoRoomToneAndKeepsTheGate)
     EXPECT_EQ (wizard->startButton.getButtonText(), "START");
 
     // The same from the measured value alone; a real room, however quiet, still counts.
+    // No blocks run from here, or one would publish its own measurement over these.
+    feeder.reset();
     endStepWith (-180.0f, 0.0f, 40);
     EXPECT_EQ (wizard->getStep(), 0);
     EXPECT_NEAR (test::plainOf (processor, "gate"), -48.0f, 0.01f);
