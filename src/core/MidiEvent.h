@@ -40,6 +40,7 @@ public:
     int size() const noexcept             { return count; }
     bool isFull() const noexcept          { return count >= capacity; }
     bool hasRoom() const noexcept         { return count < capacity; }
+    int room() const noexcept             { return capacity - count; }
 
     /** Appends the event; returns false and drops it when the queue is full. */
     bool push (MidiEvent e) noexcept

@@ -117,10 +117,8 @@ void Processor::collectNoteOffs (MidiEventQueue& queue) noexcept
     // allNotesOff leaves the beatbox note alone.
     const int note = engine.beatboxNote;
 
-    if (note >= 0)
+    if (note >= 0 && queue.push (0, 0x89, note, 0))
     {
-        queue.push (0, 0x89, note, 0);
-
         if (note < 128)
             engine.heldNotes[(size_t) (note >> 5)].fetch_and (~(1u << (note & 31)));
 
@@ -142,7 +140,13 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-    const int maxChunk = (int) analysisBuffer.size();
+
+    // The engine's queue also takes a preparation's note-offs and every message the
+    // Editor may have waiting: a chunk is never so long that it could fill up, so no
+    // note-off is dropped however large the host's blocks.
+    const int maxChunk = juce::jmin ((int) analysisBuffer.size(),
+                                     engine.longestRunFor (MidiEventQueue::capacity - (UiMidiFifo::capacity - 1)
+                                                             - VoiceEngine::maxReleaseEvents));
 
     if (maxChunk == 0)
     {

@@ -232,6 +232,14 @@ void VoiceEngine::takeStatisticsReset() noexcept
 }
 
 //==============================================================================
+int VoiceEngine::longestRunFor (int events) const noexcept
+{
+    // Frames come exactly hopLength * decimation samples apart: a run of k such
+    // spans holds k of them.
+    const int frames = std::max (1, (events - maxReleaseEvents) / maxEventsPerFrame);
+    return frames * hopLength * decimation;
+}
+
 bool VoiceEngine::holdsNotes() const noexcept
 {
     return trackedNote >= 0 || melodyCount > 0 || resonanceCount > 0;
@@ -326,7 +334,11 @@ void VoiceEngine::process (const float* samples, int count, MidiEventQueue& queu
     const int newChannel = std::clamp ((int) channel, 0, 15);
     const bool channelMoved = newChannel != noteChannel;
 
-    if (holdsNotes() && (releasePending || channelMoved || (beatboxActive && ! wasBeatboxActive)))
+    const bool release = holdsNotes() && (releasePending || channelMoved || (beatboxActive && ! wasBeatboxActive));
+    releasePending = false;
+    wasBeatboxActive = beatboxActive;
+
+    if (release)
     {
         allNotesOff (0, queue);
         pendingNote = -1;
@@ -334,10 +346,8 @@ void VoiceEngine::process (const float* samples, int count, MidiEventQueue& queu
         pendingPeak = -180.0;
     }
 
-    releasePending = false;
-    wasBeatboxActive = beatboxActive;
-
-    if (channelMoved)
+    // Notes whose note-offs did not fit end on their own channel at the next call.
+    if (channelMoved && melodyCount == 0 && resonanceCount == 0)
     {
         noteChannel = newChannel;
         lastBendMelody = lastBendResonance = -1;
@@ -401,9 +411,16 @@ void VoiceEngine::process (const float* samples, int count, MidiEventQueue& queu
         if (noteOffCountdown > 0 && --noteOffCountdown == 0 && beatboxNote >= 0)
         {
             const int note = beatboxNote;
-            queue.push (i, 0x89, note, 0);
-            beatboxNote = -1;
-            clearHeldBit (note);
+
+            if (queue.push (i, 0x89, note, 0))
+            {
+                beatboxNote = -1;
+                clearHeldBit (note);
+            }
+            else
+            {
+                noteOffCountdown = 1;   // the queue is full: again at the next sample
+            }
         }
 
         const double aa = antiAlias2.process (antiAlias1.process (u));

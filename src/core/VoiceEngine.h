@@ -57,8 +57,10 @@ public:
     void process (const float* samples, int count, MidiEventQueue& queue) noexcept;
 
     /** Ends every held melody, chord and resonance note at the given offset, on
-        the channels they were started on, and centres the pitch bend. A sounding
-        beatbox note is not touched. Audio thread.
+        the channels they were started on, and centres the pitch bend. A note
+        whose note-off finds the queue full stays held and is ended at the start
+        of the next process() call. A sounding beatbox note is not touched.
+        Audio thread.
     */
     void allNotesOff (int offset, MidiEventQueue& queue) noexcept;
 
@@ -70,6 +72,31 @@ public:
 
     /** The analysis rate: the sample rate divided by the decimation. */
     double getDecimatedRate() const noexcept    { return decimatedRate; }
+
+    /** The voice controllers: pad X, pad Y, the envelope and the five vowels. */
+    static constexpr int numVoiceControllers = 8;
+
+    /** The most events that ending everything queues: a note-off for every held
+        melody, chord and resonance note, both bends centred, every voice
+        controller set back and the beatbox note's note-off. A process() call
+        queues no more than this before its first sample, either.
+    */
+    static constexpr int maxReleaseEvents = maxChordNotes + 5 + 2 + numVoiceControllers + 1;
+
+    /** The most events that one analysis frame queues, with the beatbox hit the
+        samples before it may hold (hits lie 60 ms apart, more than a frame): a
+        chord and five resonance notes started over as many held ones (a note-on
+        for each, a note-off for each held note it ends or starts again), the bend
+        on both channels and every voice controller; then a drum note-on and the
+        note-offs of it and its predecessor.
+    */
+    static constexpr int maxEventsPerFrame = 2 * (maxChordNotes + 5) + 2 + numVoiceControllers + 3;
+
+    /** The longest run of samples that one process() call analyses, at the
+        prepared rate, without queueing more than the given number of events
+        (at least one analysis frame's worth).
+    */
+    int longestRunFor (int events) const noexcept;
 
     /** The Pearson correlation of the chroma rotated to root with a key profile,
         0 when either side has no variance (keyProfileCorrelation).
@@ -154,10 +181,10 @@ private:
     void updateVowelControllers (int offset, MidiEventQueue& queue) noexcept;
     void updateRunningKey() noexcept;
     void trackNote (int offset, MidiEventQueue& queue, bool isVoiced, double note, double levelDb, double hop) noexcept;
-    void startNote (int offset, MidiEventQueue& queue, int note, int velocity) noexcept;
+    bool startNote (int offset, MidiEventQueue& queue, int note, int velocity) noexcept;
     int controllerNumber (int controller) const noexcept;
     void releaseMovedControllers (int offset, MidiEventQueue& queue) noexcept;
-    void releaseController (int controller, int offset, MidiEventQueue& queue) noexcept;
+    bool releaseController (int controller, int offset, MidiEventQueue& queue) noexcept;
     void sendController (int controller, int offset, MidiEventQueue& queue, int value) noexcept;
     void publishCapture (double a, double b, int count, int forMode) noexcept;
     void takeStatisticsReset() noexcept;
@@ -202,6 +229,7 @@ private:
     // there (a new channel or number, switched off, a bypass) can be set back
     // to 0 instead of holding a pedal or a filter where it was.
     enum { padXController, padYController, envController, firstVowelController, numControllers = firstVowelController + 5 };
+    static_assert (numControllers == numVoiceControllers);
 
     struct SentController
     {

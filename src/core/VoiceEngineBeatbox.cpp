@@ -45,6 +45,11 @@ void VoiceEngine::classifyHit (int offset, MidiEventQueue& queue, int capture) n
 
     const int velocity = velocityFromLevel (*this, toDb (hitPeak));
 
+    // Without room for the predecessor's note-off and its own note-on the hit is
+    // not played; a drum note still sounding ends by its own countdown.
+    if (queue.room() < (beatboxNote >= 0 ? 2 : 1))
+        return;
+
     if (beatboxNote >= 0)
     {
         const int previous = beatboxNote;

@@ -22,19 +22,24 @@ int VoiceEngine::controllerNumber (int controller) const noexcept
 void VoiceEngine::sendController (int controller, int offset, MidiEventQueue& queue, int value) noexcept
 {
     auto& sent = sentControllers[(size_t) controller];
-    queue.push (offset, 0xB0 | sent.channel, sent.number, value);
+
+    // What is remembered as sent is what went out: a dropped value is sent again.
+    if (! queue.push (offset, 0xB0 | sent.channel, sent.number, value))
+        return;
+
     sent.value = value;
     sent.raised = value > 0;
 }
 
-void VoiceEngine::releaseController (int controller, int offset, MidiEventQueue& queue) noexcept
+bool VoiceEngine::releaseController (int controller, int offset, MidiEventQueue& queue) noexcept
 {
     const auto where = sentControllers[(size_t) controller];
 
     if (! where.raised)
-        return;
+        return true;
 
-    queue.push (offset, 0xB0 | where.channel, where.number, 0);
+    if (! queue.push (offset, 0xB0 | where.channel, where.number, 0))
+        return false;
 
     // Two controllers set to one number share what the receiver holds there.
     for (auto& sent : sentControllers)
@@ -45,6 +50,8 @@ void VoiceEngine::releaseController (int controller, int offset, MidiEventQueue&
             sent.raised = false;
         }
     }
+
+    return true;
 }
 
 void VoiceEngine::releaseMovedControllers (int offset, MidiEventQueue& queue) noexcept
@@ -59,7 +66,9 @@ void VoiceEngine::releaseMovedControllers (int offset, MidiEventQueue& queue) no
         if (sent.number == number && sent.channel == midiChannel)
             continue;
 
-        releaseController (c, offset, queue);
+        // Where the 0 finds the queue full, the controller moves at the next call.
+        if (! releaseController (c, offset, queue))
+            continue;
 
         // Nothing is known of what the receiver holds at the new place.
         sent.channel = midiChannel;

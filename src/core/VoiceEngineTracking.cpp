@@ -72,9 +72,8 @@ void VoiceEngine::trackNote (int offset, MidiEventQueue& queue, bool isVoiced, d
         pendingPeak = std::max (pendingPeak, levelDb);
         pendingTime += hop;
 
-        if (pendingTime >= shortest)
+        if (pendingTime >= shortest && startNote (offset, queue, candidate, velocityFromLevel (*this, pendingPeak)))
         {
-            startNote (offset, queue, candidate, velocityFromLevel (*this, pendingPeak));
             pendingNote = -1;
             pendingTime = 0.0;
         }
@@ -98,9 +97,9 @@ void VoiceEngine::trackNote (int offset, MidiEventQueue& queue, bool isVoiced, d
 
         pendingTime += hop;
 
-        if (pendingTime >= std::max (shortest / 2.0, 0.012))
+        if (pendingTime >= std::max (shortest / 2.0, 0.012)
+             && startNote (offset, queue, candidate, velocityFromLevel (*this, std::max (levelDb, pendingPeak))))
         {
-            startNote (offset, queue, candidate, velocityFromLevel (*this, std::max (levelDb, pendingPeak)));
             pendingNote = -1;
             pendingTime = 0.0;
         }
@@ -138,20 +137,18 @@ void VoiceEngine::trackNote (int offset, MidiEventQueue& queue, bool isVoiced, d
     const double span = std::max ((double) range, 1.0);
     const int value = std::clamp (roundToInt (std::clamp (smoothedBend / span, -1.0, 1.0) * 8191.0) + centreBend, 0, 16383);
 
+    // What is remembered as sent is what went out.
     if (std::abs (value - lastBendMelody) >= 2 || (value == centreBend && lastBendMelody != centreBend))
     {
-        queue.push (offset, 0xE0 | noteChannel, value & 0x7f, value >> 7);
-        lastBendMelody = value;
+        if (queue.push (offset, 0xE0 | noteChannel, value & 0x7f, value >> 7))
+            lastBendMelody = value;
 
-        if (resonanceCount > 0)
-        {
-            queue.push (offset, 0xE0 | ((noteChannel + 1) & 15), value & 0x7f, value >> 7);
+        if (resonanceCount > 0 && queue.push (offset, 0xE0 | ((noteChannel + 1) & 15), value & 0x7f, value >> 7))
             lastBendResonance = value;
-        }
     }
 }
 
-void VoiceEngine::startNote (int offset, MidiEventQueue& queue, int note, int velocity) noexcept
+bool VoiceEngine::startNote (int offset, MidiEventQueue& queue, int note, int velocity) noexcept
 {
     std::array<int, maxChordNotes> chordNotes {};
     int chordCount = 1;
@@ -179,8 +176,15 @@ void VoiceEngine::startNote (int offset, MidiEventQueue& queue, int note, int ve
 
     const int melodyStatus = noteChannel;
     const int resonanceStatus = (noteChannel + 1) & 15;
+    const bool centreFirst = melodyCount == 0 && lastBendMelody != centreBend;
 
-    if (melodyCount == 0 && lastBendMelody != centreBend)
+    // A note-on for every new note and a note-off for every held one (ended, or
+    // started again): all of them go out, or the note does not start yet and the
+    // held notes sound on, so no note is forgotten while it still sounds.
+    if (queue.room() < (centreFirst ? 1 : 0) + chordCount + melodyCount + resCount + resonanceCount)
+        return false;
+
+    if (centreFirst)
     {
         queue.push (offset, 0xE0 | melodyStatus, 0, 64);
         lastBendMelody = centreBend;
@@ -265,47 +269,55 @@ void VoiceEngine::startNote (int offset, MidiEventQueue& queue, int note, int ve
     trackedNote = note;
     snapOn = false;
     currentNote.store (note);
+    return true;
 }
 
 void VoiceEngine::allNotesOff (int offset, MidiEventQueue& queue) noexcept
 {
     const int melodyStatus = noteChannel;
     const int resonanceStatus = (noteChannel + 1) & 15;
-    const int heldMelody = melodyCount, heldResonance = resonanceCount;
 
-    melodyCount = resonanceCount = 0;
+    // A note is forgotten only once its note-off went out. One that finds the
+    // queue full stays held, and the next process() call ends it first.
+    std::array<int32_t, maxChordNotes + 5> ended {};
+    int endedCount = 0;
 
-    for (int i = 0; i < heldMelody; ++i)
+    auto endNotes = [&] (auto& notes, int32_t& count, int status)
     {
-        queue.push (offset, 0x80 | melodyStatus, melodyNotes[(size_t) i], 0);
-        clearHeldBit (melodyNotes[(size_t) i]);
-    }
+        int kept = 0;
 
-    for (int i = 0; i < heldResonance; ++i)
-    {
-        queue.push (offset, 0x80 | resonanceStatus, resonanceNotes[(size_t) i], 0);
-        clearHeldBit (resonanceNotes[(size_t) i]);
-    }
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = notes[(size_t) i];
+
+            if (queue.push (offset, 0x80 | status, n, 0))
+                ended[(size_t) endedCount++] = n;
+            else
+                notes[(size_t) kept++] = n;
+        }
+
+        count = kept;
+    };
+
+    endNotes (melodyNotes, melodyCount, melodyStatus);
+    endNotes (resonanceNotes, resonanceCount, resonanceStatus);
+
+    for (int i = 0; i < endedCount; ++i)
+        clearHeldBit (ended[(size_t) i]);
 
     if (trackedNote >= 0)
     {
-        if (lastBendMelody != centreBend)
-        {
-            queue.push (offset, 0xE0 | melodyStatus, 0, 64);
+        if (lastBendMelody != centreBend && queue.push (offset, 0xE0 | melodyStatus, 0, 64))
             lastBendMelody = centreBend;
-        }
 
-        if (lastBendResonance >= 0 && lastBendResonance != centreBend)
-        {
-            queue.push (offset, 0xE0 | resonanceStatus, 0, 64);
+        if (lastBendResonance >= 0 && lastBendResonance != centreBend && queue.push (offset, 0xE0 | resonanceStatus, 0, 64))
             lastBendResonance = centreBend;
-        }
     }
 
     trackedNote = -1;
     smoothedBend = 0.0;
     snapOn = false;
-    releasePending = false;
+    releasePending = melodyCount > 0 || resonanceCount > 0;
     currentNote.store (-1);
     bendSemitones.store (0.0f);
 }

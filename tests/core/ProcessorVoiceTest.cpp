@@ -407,7 +407,8 @@ INSTANTIATE_TEST_SUITE_P (Blocks, ProcessorVoiceChunks, ::testing::Values (
     ChunkCase { "as_prepared",         256, { 256 } },
     ChunkCase { "smaller_uneven",      512, { 64, 100, 33, 480 } },
     ChunkCase { "larger_chunked",      256, { 1000, 777, 2048 } },
-    ChunkCase { "one_sample_and_huge", 128, { 1, 5000, 129, 127 } }),
+    ChunkCase { "one_sample_and_huge", 128, { 1, 5000, 129, 127 } },
+    ChunkCase { "prepared_huge",       65536, { 65536, 40000 } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -1087,6 +1088,85 @@ TEST (ProcessorVoiceNoteSafety, RandomPhrasesWithParameterChangesLeaveNothingHel
     EXPECT_GT (retriggers, 0);
     EXPECT_GT (releases, 0);
 }
+
+class ProcessorVoiceHugeBlocks  : public ::testing::TestWithParam<int> {};
+
+// Blocks as large as a host may prepare for, at 32 kHz, where no decimation puts
+// an analysis frame every 128 samples: a voice leaping between two notes every
+// 40 ms with five-note chords, five resonance notes and the vowel controllers
+// on, then silence and a bypass. No note starts twice, every note-off ends a
+// sounding note and nothing is left held: up to the bypass, the MIDI is what
+// 512-sample blocks give, event for event.
+TEST_P (ProcessorVoiceHugeBlocks, LoseNoNoteOffAndLeaveNoNoteHeld)
+{
+    constexpr double lowRate = 32000.0;
+
+    SyntheticVoice voice (lowRate);
+    voice.levelDb (-16.0).silence (0.1).steady (hz (60.0), 0.2);
+
+    for (int i = 0; i < 120; ++i)
+        voice.vowel (i % 2 == 0 ? vowels::a : vowels::i).leap (hz (60.0), hz (67.0), 0.04);
+
+    const auto signal = voice.render();
+
+    auto play = [&signal, lowRate] (int blockSize)
+    {
+        Processor p;
+        setPlain (p, "chordOn", 1.0f);
+        setPlain (p, "chord", 12.0f);       // five scale steps
+        setPlain (p, "resOn", 1.0f);
+
+        for (const char* id : { "res0", "res1", "res2", "res3", "res4" })
+            setPlain (p, id, 60.0f);
+
+        setPlain (p, "vowelOn", 1.0f);
+        setPlain (p, "response", 1.0f);
+        setPlain (p, "ghost", 10.0f);
+
+        Session session (p, signal, -1, blockSize);
+        session.prepare (lowRate, blockSize);
+        session.playAll ({ blockSize });
+
+        // Silence long enough for the tracker's own release, then the host's bypass.
+        session.signal.resize ((size_t) session.position + 65536);
+
+        while (! session.finished())
+            session.block (blockSize);
+
+        const auto played = session.midiOut;
+        session.block (256, true);
+        EXPECT_TRUE (noNoteHeld (p.engine)) << blockSize;
+        return std::pair (played, session.midiOut);
+    };
+
+    const auto reference = play (512).first;
+    const auto [events, withBypass] = play (GetParam());
+
+    NoteLedger ledger;
+    ledger.add (withBypass);
+
+    int noteOns = 0;
+
+    for (const auto& e : events)
+        noteOns += e.isNoteOn();
+
+    EXPECT_GT (noteOns, 1000);
+    EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.size() << " problems, the first: " << ledger.problems.front();
+    EXPECT_TRUE (ledger.sounding.empty()) << ledger.sounding.size() << " notes left sounding";
+
+    ASSERT_EQ (events.size(), reference.size());
+
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& a = events[i];
+        const auto& b = reference[i];
+        ASSERT_TRUE (a.sample == b.sample && a.status == b.status && a.data1 == b.data1 && a.data2 == b.data2)
+            << "event " << i << ": got " << a.sample << " " << a.status << " " << a.data1 << " " << a.data2
+            << ", at 512-sample blocks " << b.sample << " " << b.status << " " << b.data1 << " " << b.data2;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Blocks, ProcessorVoiceHugeBlocks, ::testing::Values (65536, 131072));
 
 //==============================================================================
 struct SourceCase

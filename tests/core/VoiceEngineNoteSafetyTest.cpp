@@ -259,5 +259,163 @@ TEST (NoteSafety, RandomPhrasesWithSettingChangesLeaveNothingHeld)
     }
 }
 
+//==============================================================================
+struct CrowdedCase
+{
+    const char* name;
+    bool chords, beatbox;
+    int room;       // the slots every other block finds free; the rest find none
+    int block;
+};
+
+std::ostream& operator<< (std::ostream& os, const CrowdedCase& c)
+{
+    return os << c.name;
+}
+
+class CrowdedQueue  : public ::testing::TestWithParam<CrowdedCase> {};
+
+// Every block finds the queue full or all but full, so that many of the engine's
+// events are dropped. A note is forgotten only once its note-off went out, and starts
+// only when all its events fit: every note-on that went out has exactly one
+// note-off, and once the queue has room again nothing is left held.
+TEST_P (CrowdedQueue, ANoteIsForgottenOnlyOnceItsNoteOffWentOut)
+{
+    const auto c = GetParam();
+    const double rate = 48000.0;
+
+    VoiceEngine engine;
+    engine.prepare (rate);
+    engine.ghost = 10.0f;
+    engine.mode = c.beatbox ? 1 : 0;
+    engine.vowelOn = true;
+
+    if (c.chords)
+    {
+        engine.chordOn = true;
+        engine.chord = 12;
+        engine.resOn = true;
+        engine.res = { 0.6f, 0.6f, 0.6f, 0.6f, 0.6f };
+    }
+
+    SyntheticVoice voice (rate, 3);
+    voice.levelDb (-16.0).silence (0.1);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        if (c.beatbox)
+            voice.hit ((test::Drum) (i % 3), 0.15 + 0.02 * (i % 4));
+        else
+            voice.steady (SyntheticVoice::noteToHz (60.0, 432.0), 0.15)
+                 .leap (SyntheticVoice::noteToHz (64.0, 432.0), SyntheticVoice::noteToHz (67.0, 432.0), 0.04)
+                 .silence (i % 3 == 0 ? 0.1 : 0.0);
+    }
+
+    const auto signal = voice.render();
+    const int block = c.block;
+    NoteLedger ledger;
+    MidiEventQueue queue;
+    int noteOns = 0, dropped = 0;
+
+    for (int64_t start = 0; start < (int64_t) signal.size(); start += block)
+    {
+        queue.clear();
+
+        while (queue.room() > ((start / block) % 2 == 0 ? c.room : 0))
+            queue.push (0, 0xF8, 0, 0);         // a clock tick: none of the engine's
+
+        const int count = (int) std::min<int64_t> (block, (int64_t) signal.size() - start);
+        engine.process (signal.data() + start, count, queue);
+        dropped += queue.room() == 0;
+
+        for (const auto& e : queue)
+            noteOns += (e.status() & 0xf0) == 0x90 && e.data2() > 0;
+
+        ledger.add (queue, start);
+    }
+
+    // Room again: silence long enough for the tracker's release and the drum
+    // note's end, then everything ended.
+    const std::vector<float> silence ((size_t) block, 0.0f);
+
+    for (int i = 0; i < 30; ++i)
+    {
+        queue.clear();
+        engine.process (silence.data(), block, queue);
+        ledger.add (queue, (int64_t) signal.size() + i * block);
+    }
+
+    queue.clear();
+    engine.allNotesOff (0, queue);
+    ledger.add (queue, (int64_t) signal.size() + 30 * block);
+
+    EXPECT_GT (dropped, 10) << "the queue never filled";
+    EXPECT_GE (noteOns, 8);
+    EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.size() << " problems, the first: " << ledger.problems.front();
+    EXPECT_TRUE (ledger.sounding.empty()) << ledger.sounding.size() << " notes left sounding";
+    EXPECT_TRUE (noNoteHeld (engine));
+    EXPECT_EQ (engine.beatboxNote, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rooms, CrowdedQueue,
+                          ::testing::Values (CrowdedCase { "melody_room_2",   false, false, 2,  480 },
+                                             CrowdedCase { "melody_room_5",   false, false, 5,  480 },
+                                             CrowdedCase { "chords_room_12",  true,  false, 12, 480 },
+                                             CrowdedCase { "chords_room_24",  true,  false, 24, 480 },
+                                             CrowdedCase { "beatbox_room_2",  false, true,  2,  128 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// A held chord whose note-offs find room for only two: those two end now, the
+// rest stay held and end at the start of the next call, on the chord's channel
+// even after the channel moved.
+TEST (CrowdedQueue, NoteOffsThatDidNotFitEndAtTheNextCall)
+{
+    const double rate = 48000.0;
+    VoiceEngine engine;
+    engine.prepare (rate);
+    engine.channel = 2;
+    engine.chordOn = true;
+    engine.chord = 12;
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-18.0).steady (SyntheticVoice::noteToHz (64.0, engine.a4), 0.5);
+    const auto signal = voice.render();
+
+    MidiEventQueue queue;
+    NoteLedger ledger;
+    engine.process (signal.data(), (int) signal.size(), queue);
+    ledger.add (queue, 0);
+    const auto chord = ledger.sounding;
+    ASSERT_GE (chord.size(), 4u);
+
+    queue.clear();
+
+    while (queue.room() > 2)
+        queue.push (0, 0xF8, 0, 0);
+
+    engine.allNotesOff (0, queue);
+    ledger.add (queue, (int64_t) signal.size());
+    EXPECT_EQ (ledger.sounding.size(), chord.size() - 2);
+    EXPECT_FALSE (noNoteHeld (engine));
+
+    engine.channel = 7;
+    const std::vector<float> silence (480, 0.0f);
+    queue.clear();
+    engine.process (silence.data(), (int) silence.size(), queue);
+    ledger.add (queue, (int64_t) signal.size());
+
+    ASSERT_GE (queue.size(), (int) chord.size() - 2);
+
+    for (int i = 0; i < (int) chord.size() - 2; ++i)
+    {
+        EXPECT_EQ (queue[i].status(), 0x82) << i;
+        EXPECT_EQ (queue[i].offset(), 0) << i;
+    }
+
+    EXPECT_TRUE (ledger.sounding.empty());
+    EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.front();
+    EXPECT_TRUE (noNoteHeld (engine));
+}
+
 } // namespace
 } // namespace skerrow
