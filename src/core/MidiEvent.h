@@ -57,6 +57,24 @@ public:
         return push (MidiEvent::make (offset, status, data1, data2));
     }
 
+    /** Puts the events in time order, those at one offset in the order they were
+        added: the order a MidiBuffer keeps them in. Costs one pass when they are
+        in order already.
+    */
+    void sortByOffset() noexcept
+    {
+        for (int i = 1; i < count; ++i)
+        {
+            const auto e = events[(size_t) i];
+            int j = i;
+
+            for (; j > 0 && events[(size_t) (j - 1)].offset() > e.offset(); --j)
+                events[(size_t) j] = events[(size_t) (j - 1)];
+
+            events[(size_t) j] = e;
+        }
+    }
+
     const MidiEvent& operator[] (int i) const noexcept  { return events[(size_t) i]; }
     const MidiEvent* begin() const noexcept             { return events.data(); }
     const MidiEvent* end() const noexcept               { return events.data() + count; }

@@ -241,11 +241,16 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
         engine.process (analysis, len, engineEvents);
 
-        // 5. The Editor's messages, at the chunk's first sample.
-        uiMidiFifo.drain ([this] (int32_t slot)
+        // 5. The Editor's messages, at the chunk's first sample: after the engine's
+        //    events there and ahead of its later ones, where the output puts them,
+        //    so that the take is written in the output's order too.
+        const int drained = uiMidiFifo.drain ([this] (int32_t slot)
         {
             engineEvents.push (0, UiMidiFifo::statusOf (slot), UiMidiFifo::data1Of (slot), UiMidiFifo::data2Of (slot));
         });
+
+        if (drained > 0)
+            engineEvents.sortByOffset();
 
         // 6. TWINDLE's key detector.
         if (twindleListening.load())

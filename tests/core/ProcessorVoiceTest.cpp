@@ -709,6 +709,106 @@ TEST_P (ProcessorVoiceTakePrepare, KeepsBothNotesOfAVoiceHeldThroughIt)
 
 INSTANTIATE_TEST_SUITE_P (Blocks, ProcessorVoiceTakePrepare, ::testing::Values (256, 1024, 8192));
 
+// A chord pad held on the key the voice is about to sing, let go in the block
+// in which the voice's note starts: the pad's note-off lies at the block's first
+// sample, ahead of the sung note-on. The take is written in that order, as the
+// output is, so the saved take keeps both notes.
+TEST (ProcessorVoiceTake, KeepsASungNoteStartedInTheBlockThatLetsAPadGoOnItsKey)
+{
+    constexpr int blockSize = 2048;
+    SyntheticVoice voice (rate);
+    voice.levelDb (-16.0).silence (0.3).steady (hz (64.0), 0.6).silence (0.4);
+    const auto signal = voice.render();
+
+    // Where the voice's note starts, heard once without the pad.
+    int64_t sungAt = -1;
+    int sungKey = -1;
+    {
+        Processor p;
+        p.prepareToPlay (rate, blockSize);
+        setPlain (p, "channel", 1.0f);
+        Session session (p, signal);
+        session.playAll ({ blockSize });
+        ASSERT_EQ (session.noteOns().size(), 1u);
+        sungAt = session.noteOns()[0].sample;
+        sungKey = session.noteOns()[0].data1;
+    }
+
+    ASSERT_GT (sungAt % blockSize, 0) << "the note must start after the block's first sample";
+    const int64_t letGoBlock = sungAt / blockSize;
+
+    Processor p;
+    p.prepareToPlay (rate, blockSize);
+    setPlain (p, "channel", 1.0f);
+    p.setTakeRecording (true);
+    Session session (p, signal);
+    p.pushUiMidi (0x90, sungKey, 100);
+
+    for (int64_t b = 0; ! session.finished(); ++b)
+    {
+        if (b == letGoBlock)
+            p.pushUiMidi (0x80, sungKey, 0);
+
+        session.block (blockSize);
+    }
+
+    ASSERT_EQ (session.noteOns().size(), 2u);
+    const auto notes = saveTake (p, session).notes;
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NEAR (notes[0].second, (double) (letGoBlock * blockSize) / rate * ticksPerSecond, 1.0);
+    EXPECT_NEAR (notes[1].first, (double) sungAt / rate * ticksPerSecond, 1.0);
+}
+
+// The engine ends a held note at a block's first sample (its channel moved) as a
+// pad starts the same key there: the engine's note-off stays ahead of the pad's
+// note-on, at the output and in the take, which keeps all three notes.
+TEST (ProcessorVoiceTake, KeepsAnEngineNoteOffAheadOfAPadNoteOnAtTheSameSample)
+{
+    constexpr int blockSize = 1024;
+    Processor p;
+    p.prepareToPlay (rate, blockSize);
+    setPlain (p, "channel", 1.0f);
+    p.setTakeRecording (true);
+
+    SyntheticVoice voice (rate);
+    voice.levelDb (-16.0).silence (0.1).steady (hz (64.0), 1.0).silence (0.4);
+    Session session (p, voice.render());
+
+    while (session.position < (int64_t) (0.5 * rate))
+        session.block (blockSize);
+
+    ASSERT_EQ (session.noteOns().size(), 1u);
+    const int key = session.noteOns()[0].data1;
+    const auto movedAt = session.position;
+
+    setPlain (p, "channel", 2.0f);
+    p.pushUiMidi (0x90, key, 100);
+    session.block (blockSize);
+
+    std::vector<Msg> notesAtStart;
+
+    for (const auto& m : messagesOf (session.midi))
+        if (m.position == 0 && (m.status & 0xe0) == 0x80)
+            notesAtStart.push_back (m);
+
+    EXPECT_EQ (notesAtStart, (std::vector<Msg> { { 0, 0x80, key, 0 }, { 0, 0x90, key, 100 } }));
+
+    for (int i = 0; i < 5; ++i)
+        session.block (blockSize);
+
+    p.pushUiMidi (0x80, key, 0);
+    session.playAll ({ blockSize });
+
+    NoteLedger ledger;
+    ledger.add (session.midiOut);
+    EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.front();
+
+    const auto notes = saveTake (p, session).notes;
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_NEAR (notes[0].second, (double) movedAt / rate * ticksPerSecond, 1.0);
+    EXPECT_NEAR (notes[1].first, (double) movedAt / rate * ticksPerSecond, 1.0);
+}
+
 //==============================================================================
 struct ControllerCase
 {
