@@ -1209,7 +1209,7 @@ TEST_P (ProcessorVoiceHugeBlocks, LoseNoNoteOffAndLeaveNoNoteHeld)
 
     const auto signal = voice.render();
 
-    auto play = [&signal, lowRate] (int blockSize)
+    auto play = [&] (int blockSize)
     {
         Processor p;
         setPlain (p, "chordOn", 1.0f);
