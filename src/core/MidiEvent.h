@@ -36,16 +36,23 @@ class MidiEventQueue
 public:
     static constexpr int capacity = 1024;
 
-    void clear() noexcept                 { count = 0; }
+    /** Empties the queue and lifts a limit. */
+    void clear() noexcept                 { count = 0; limit = capacity; }
+
+    /** Takes no more than this many events in all, at most its capacity, until
+        the next clear().
+    */
+    void limitTo (int maxEvents) noexcept { limit = maxEvents < 0 ? 0 : (maxEvents > capacity ? capacity : maxEvents); }
+
     int size() const noexcept             { return count; }
-    bool isFull() const noexcept          { return count >= capacity; }
-    bool hasRoom() const noexcept         { return count < capacity; }
-    int room() const noexcept             { return capacity - count; }
+    bool isFull() const noexcept          { return count >= limit; }
+    bool hasRoom() const noexcept         { return count < limit; }
+    int room() const noexcept             { return count < limit ? limit - count : 0; }
 
     /** Appends the event; returns false and drops it when the queue is full. */
     bool push (MidiEvent e) noexcept
     {
-        if (count >= capacity)
+        if (count >= limit)
             return false;
 
         events[(size_t) count++] = e;
@@ -81,7 +88,7 @@ public:
 
 private:
     std::array<MidiEvent, capacity> events {};
-    int count = 0;
+    int count = 0, limit = capacity;
 };
 
 } // namespace skerrow

@@ -188,6 +188,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
                                                 RawParameterValues::get (raw.input),
                                                 ins);
     const bool inputFlaggedClear = buffer.hasBeenCleared();
+    int sentThisBlock = 0;
 
     for (int pos = 0; pos < numSamples;)
     {
@@ -229,7 +230,11 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
         // 4. Voice analysis, after the note-offs a preparation left: a note the engine
         //    finds again in this chunk starts after the old one ended, in the take too.
+        //    No more than the host takes from one block, with room kept for every
+        //    message the Editor may have waiting.
+        const int blockRoom = maxMidiOutPerBlock - sentThisBlock;
         engineEvents.clear();
+        engineEvents.limitTo (blockRoom - (UiMidiFifo::capacity - 1));
 
         if (pos == 0)
         {
@@ -244,6 +249,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         // 5. The Editor's messages, at the chunk's first sample: after the engine's
         //    events there and ahead of its later ones, where the output puts them,
         //    so that the take is written in the output's order too.
+        engineEvents.limitTo (blockRoom);
+
         const int drained = uiMidiFifo.drain ([this] (int32_t slot)
         {
             engineEvents.push (0, UiMidiFifo::statusOf (slot), UiMidiFifo::data1Of (slot), UiMidiFifo::data2Of (slot));
@@ -327,6 +334,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             if (recording)
                 recordTakeEvent (takeBase + pos + offset, e);
         }
+
+        sentThisBlock += engineEvents.size();
 
         // 16. Output.
         writeChunkOutput (buffer, outs, pos, len, analysis, routing.voiceGain, mixBuffer);

@@ -171,6 +171,12 @@ public:
     static constexpr int takeFifoSize = 16384;
     static constexpr int scopeCopyMax = 2048;
 
+    /** The most MIDI events one block sends out: a VST3 host takes no more from
+        one block (JUCE's wrapper drops the rest), so beyond it the engine starts
+        no note whose note-off could be lost.
+    */
+    static constexpr int maxMidiOutPerBlock = 2048;
+
     juce::AudioProcessorValueTreeState parameters;
     VoiceEngine engine;
     SkerrowSampler sampler;

@@ -1194,12 +1194,24 @@ class ProcessorVoiceHugeBlocks  : public ::testing::TestWithParam<int> {};
 // Blocks as large as a host may prepare for, at 32 kHz, where no decimation puts
 // an analysis frame every 128 samples: a voice leaping between two notes every
 // 40 ms with five-note chords, five resonance notes and the vowel controllers
-// on, then silence and a bypass. No note starts twice, every note-off ends a
-// sounding note and nothing is left held: up to the bypass, the MIDI is what
-// 512-sample blocks give, event for event.
+// on, then silence and a bypass. No block sends more than a VST3 host takes, no
+// note starts twice, every note-off ends a sounding note and nothing is left held.
 TEST_P (ProcessorVoiceHugeBlocks, LoseNoNoteOffAndLeaveNoNoteHeld)
 {
     constexpr double lowRate = 32000.0;
+    const int blockSize = GetParam();
+
+    Processor p;
+    setPlain (p, "chordOn", 1.0f);
+    setPlain (p, "chord", 12.0f);       // five scale steps
+    setPlain (p, "resOn", 1.0f);
+
+    for (const char* id : { "res0", "res1", "res2", "res3", "res4" })
+        setPlain (p, id, 60.0f);
+
+    setPlain (p, "vowelOn", 1.0f);
+    setPlain (p, "response", 1.0f);
+    setPlain (p, "ghost", 10.0f);
 
     SyntheticVoice voice (lowRate);
     voice.levelDb (-16.0).silence (0.1).steady (hz (60.0), 0.2);
@@ -1207,63 +1219,30 @@ TEST_P (ProcessorVoiceHugeBlocks, LoseNoNoteOffAndLeaveNoNoteHeld)
     for (int i = 0; i < 120; ++i)
         voice.vowel (i % 2 == 0 ? vowels::a : vowels::i).leap (hz (60.0), hz (67.0), 0.04);
 
-    const auto signal = voice.render();
+    Session session (p, voice.render(), -1, blockSize);
+    session.prepare (lowRate, blockSize);
 
-    auto play = [&] (int blockSize)
+    // Silence long enough for the tracker's own release, then the host's bypass.
+    session.signal.resize (session.signal.size() + 65536);
+    size_t busiest = 0;
+
+    while (! session.finished())
     {
-        Processor p;
-        setPlain (p, "chordOn", 1.0f);
-        setPlain (p, "chord", 12.0f);       // five scale steps
-        setPlain (p, "resOn", 1.0f);
+        session.block (blockSize);
+        busiest = std::max (busiest, session.lastBlock.size());
+    }
 
-        for (const char* id : { "res0", "res1", "res2", "res3", "res4" })
-            setPlain (p, id, 60.0f);
-
-        setPlain (p, "vowelOn", 1.0f);
-        setPlain (p, "response", 1.0f);
-        setPlain (p, "ghost", 10.0f);
-
-        Session session (p, signal, -1, blockSize);
-        session.prepare (lowRate, blockSize);
-        session.playAll ({ blockSize });
-
-        // Silence long enough for the tracker's own release, then the host's bypass.
-        session.signal.resize ((size_t) session.position + 65536);
-
-        while (! session.finished())
-            session.block (blockSize);
-
-        const auto played = session.midiOut;
-        session.block (256, true);
-        EXPECT_TRUE (noNoteHeld (p.engine)) << blockSize;
-        return std::pair (played, session.midiOut);
-    };
-
-    const auto reference = play (512).first;
-    const auto [events, withBypass] = play (GetParam());
+    session.block (256, true);
 
     NoteLedger ledger;
-    ledger.add (withBypass);
+    ledger.add (session.midiOut);
 
-    int noteOns = 0;
-
-    for (const auto& e : events)
-        noteOns += e.isNoteOn();
-
-    EXPECT_GT (noteOns, 1000);
+    EXPECT_GT (busiest, (size_t) MidiEventQueue::capacity);
+    EXPECT_LE (busiest, (size_t) Processor::maxMidiOutPerBlock);
+    EXPECT_GT (session.noteOns().size(), 500u);
     EXPECT_TRUE (ledger.problems.empty()) << ledger.problems.size() << " problems, the first: " << ledger.problems.front();
     EXPECT_TRUE (ledger.sounding.empty()) << ledger.sounding.size() << " notes left sounding";
-
-    ASSERT_EQ (events.size(), reference.size());
-
-    for (size_t i = 0; i < events.size(); ++i)
-    {
-        const auto& a = events[i];
-        const auto& b = reference[i];
-        ASSERT_TRUE (a.sample == b.sample && a.status == b.status && a.data1 == b.data1 && a.data2 == b.data2)
-            << "event " << i << ": got " << a.sample << " " << a.status << " " << a.data1 << " " << a.data2
-            << ", at 512-sample blocks " << b.sample << " " << b.status << " " << b.data1 << " " << b.data2;
-    }
+    EXPECT_TRUE (noNoteHeld (p.engine));
 }
 
 INSTANTIATE_TEST_SUITE_P (Blocks, ProcessorVoiceHugeBlocks, ::testing::Values (65536, 131072));
