@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,7 @@ public:
     /** Takes no more than this many events in all, at most its capacity, until
         the next clear().
     */
-    void limitTo (int maxEvents) noexcept { limit = maxEvents < 0 ? 0 : (maxEvents > capacity ? capacity : maxEvents); }
+    void limitTo (int maxEvents) noexcept { limit = std::clamp (maxEvents, 0, capacity); }
 
     int size() const noexcept             { return count; }
     bool isFull() const noexcept          { return count >= limit; }
