@@ -94,6 +94,12 @@ void Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     engine.prepare (newSampleRate);
     synth.prepare (newSampleRate);
 
+    // The engine's queue also takes a preparation's note-offs and every message the
+    // Editor may have waiting: a chunk is never so long that it could fill up, so no
+    // note-off is dropped however large the host's blocks.
+    chunkLength = juce::jmin (n, engine.longestRunFor (MidiEventQueue::capacity - (UiMidiFifo::capacity - 1)
+                                                         - VoiceEngine::maxReleaseEvents));
+
     analysisBuffer.assign ((size_t) n, 0.0f);
     synthBuffer.assign ((size_t) n, 0.0f);
     mixBuffer.setSize (2, n);
@@ -140,13 +146,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-
-    // The engine's queue also takes a preparation's note-offs and every message the
-    // Editor may have waiting: a chunk is never so long that it could fill up, so no
-    // note-off is dropped however large the host's blocks.
-    const int maxChunk = juce::jmin ((int) analysisBuffer.size(),
-                                     engine.longestRunFor (MidiEventQueue::capacity - (UiMidiFifo::capacity - 1)
-                                                             - VoiceEngine::maxReleaseEvents));
+    const int maxChunk = chunkLength;
 
     if (maxChunk == 0)
     {

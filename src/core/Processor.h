@@ -278,6 +278,9 @@ private:
     // there at the current rate.
     double takeSecondsBeforePrepare = 0.0;
 
+    // The longest chunk a block is worked in; 0 until prepared.
+    int chunkLength = 0;
+
     // Note-offs to send out and play at the start of the next block (queued by prepareToPlay).
     MidiEventQueue pendingOutEvents;
     // Note-offs that the instruments still have to hear after a bypassed block.
