@@ -211,9 +211,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             juce::FloatVectorOperations::clear (analysis, len);
 
         // A broken input must not reach the voice echo, the scope or the analysis.
+        // A select rather than a branch, so that the compiler vectorises the loop.
         for (int i = 0; i < len; ++i)
-            if (! std::isfinite (analysis[i]))
-                analysis[i] = 0.0f;
+            analysis[i] = std::isfinite (analysis[i]) ? analysis[i] : 0.0f;
 
         // 3. Scope: samples first, then the index, so the reader only sees complete samples.
         {
