@@ -46,8 +46,6 @@ public:
     void limitTo (int maxEvents) noexcept { limit = std::clamp (maxEvents, 0, capacity); }
 
     int size() const noexcept             { return count; }
-    bool isFull() const noexcept          { return count >= limit; }
-    bool hasRoom() const noexcept         { return count < limit; }
     int room() const noexcept             { return count < limit ? limit - count : 0; }
 
     /** Appends the event; returns false and drops it when the queue is full. */
